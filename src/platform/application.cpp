@@ -1,0 +1,116 @@
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "forms.h"
+#include "icon.h"
+#include "native.h"
+
+TApplication Application;
+
+namespace {
+
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// The icon images point at the program's own constant pixel data: nothing is
+// copied or decoded.
+GdkPixbuf* PixbufOf(const TIconImage& Image) {
+  return gdk_pixbuf_new_from_data(Image.Rgba, GDK_COLORSPACE_RGB, TRUE, 8, Image.Size,
+                                  Image.Size, Image.Size * 4, nullptr, nullptr);
+}
+
+struct TErrorText {
+  std::string Message;
+  std::string Detail;
+};
+
+TErrorText Describe(std::exception_ptr Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::system_error& error) {
+    return {error.code().message() + ".",
+            "Error code " + std::to_string(error.code().value()) + " (" + error.what() + ")."};
+  } catch (const std::exception& error) {
+    return {error.what(), {}};
+  } catch (...) {
+    return {"Unknown error.", {}};
+  }
+}
+
+constexpr int kResponseAbort = 1;
+
+// True when the user chose Abort; OK and closing the dialog both go on.
+bool ReportError(const TErrorText& Text) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  const std::string detail =
+      Text.Detail + (Text.Detail.empty() ? "" : "\n\n") +
+      "OK goes on with what has been done so far; Abort ends the program.";
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Abort", kResponseAbort, GTK_STOCK_OK,
+                         GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == kResponseAbort;
+}
+
+}  // namespace
+
+void InitializePlatform(int& argc, char**& argv) {
+  gtk_init(&argc, &argv);
+  Arguments().assign(argv, argv + argc);
+}
+
+int ParamCount() { return static_cast<int>(Arguments().size()) - 1; }
+
+std::string ParamStr(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Arguments().size())) return {};
+  return Arguments()[static_cast<std::size_t>(Index)];
+}
+
+void Halt(int ExitCode) { std::exit(ExitCode); }
+
+void RunGuarded(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (...) {
+    Application.HandleException(std::current_exception());
+  }
+}
+
+void TApplication::Initialize() {
+  GList* icons = nullptr;
+  for (const TIconImage& image : MAINICON) icons = g_list_append(icons, PixbufOf(image));
+  gtk_window_set_default_icon_list(icons);  // takes its own references
+  g_list_free_full(icons, g_object_unref);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> Form) {
+  TForm& form = *Form;
+  Forms.push_back(std::move(Form));
+  if (!MainForm) {
+    MainForm = &form;
+    form.CloseEndsEventLoop();
+  }
+  RunGuarded([&] {
+    if (const TFormResource* resource = FormResourceFor(form.ClassName()))
+      form.LoadLayout(*resource);
+    if (form.OnCreate) form.OnCreate(form);
+  });
+}
+
+void TApplication::Run() {
+  if (!MainForm) return;
+  MainForm->Show();
+  gtk_main();
+}
+
+void TApplication::HandleException(std::exception_ptr Error) {
+  if (ReportError(Describe(Error))) Halt(0);
+}
