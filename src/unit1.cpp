@@ -22,7 +22,12 @@ constexpr std::array<TComponentResource, 2> kTForm1Components = {{
      .Caption = "Eixir",
      .OnClick = "EixirClick",
      .TabOrder = 0},
-    {.Name = "Image1", .ClassName = "TImage", .Left = 8, .Top = 8, .Width = 256, .Height = 192},
+    {.Name = "Image1",
+     .ClassName = "TImage",
+     .Left = 8,
+     .Top = 8,
+     .Width = 256,
+     .Height = 192},
 }};
 
 constexpr TFormResource TFORM1 = {

@@ -138,8 +138,7 @@ class TShowScr {
   // The eight pixels of bitmap byte NU from (X, Y) rightwards; bit 7 is leftmost.
   void PUTPIXELD(std::int32_t X, std::int32_t Y, std::int32_t NU, TGraphicsColor CO,
                  TGraphicsColor CU) {
-    for (std::int32_t I = 0; I < 8; ++I)
-      PUTPIXEL(X + 7 - I, Y, (NU >> I) & 1 ? CO : CU);
+    for (std::int32_t I = 0; I < 8; ++I) PUTPIXEL(X + 7 - I, Y, (NU >> I) & 1 ? CO : CU);
   }
   void PUTPIXEL(std::int32_t X, std::int32_t Y, TGraphicsColor COLORSPC) {
     TARGETIMAGE.SetPixel(X, Y, COLORSPC);

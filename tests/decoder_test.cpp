@@ -40,8 +40,12 @@ class MemorySurface final : public TDrawingSurface {
     texts.push_back({X, Y, std::string(Text)});
   }
 
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * kWidth + x)]; }
-  int WritesAt(int x, int y) const { return writes[static_cast<std::size_t>(y * kWidth + x)]; }
+  std::uint32_t At(int x, int y) const {
+    return rgb[static_cast<std::size_t>(y * kWidth + x)];
+  }
+  int WritesAt(int x, int y) const {
+    return writes[static_cast<std::size_t>(y * kWidth + x)];
+  }
   int TotalWrites() const {
     int total = 0;
     for (int count : writes) total += count;
@@ -64,11 +68,13 @@ void ExpectPictureOf(std::span<const std::uint8_t> file, const MemorySurface& su
     for (int x = 0; x < kWidth; ++x) {
       const auto expected = formula::PixelRGB(file, x, y);
       const int wanted = expected ? 1 : 0;
-      if (surface.WritesAt(x, y) != wanted || (expected && surface.At(x, y) != *expected)) {
+      if (surface.WritesAt(x, y) != wanted ||
+          (expected && surface.At(x, y) != *expected)) {
         if (++mismatches <= 5)
           ADD_FAILURE() << "pixel (" << x << ", " << y << "): written "
                         << surface.WritesAt(x, y) << " times, colour " << std::hex
-                        << surface.At(x, y) << ", expected " << (expected ? *expected : 0);
+                        << surface.At(x, y) << ", expected "
+                        << (expected ? *expected : 0);
       }
     }
   EXPECT_EQ(mismatches, 0);
@@ -97,9 +103,7 @@ TEST(Decoder, InkAndPaperOfAttributes) {
       {184, 0x000000, 0xD7D7D7},  // flash is ignored
       {3, 0xD700EE, 0x000000},    // magenta has blue 238
       {71, 0xFFFFFF, 0x000000},   // bright paper 0 is black too
-      {0x0A, 0xD70000, 0x0000D7},
-      {0x6C, 0x00FF00, 0x00FFFF},
-      {0xFF, 0xFFFFFF, 0xFFFFFF},
+      {0x0A, 0xD70000, 0x0000D7}, {0x6C, 0x00FF00, 0x00FFFF}, {0xFF, 0xFFFFFF, 0xFFFFFF},
   };
   TempDir dir;
   for (const Row& row : rows) {
@@ -138,7 +142,8 @@ TEST(Decoder, PlacesBitmapBytes) {
     auto bytes = BlankScreen(56);  // black ink on white paper everywhere
     bytes[row.offset] = row.value;
     const auto surface = Decode(dir.Write("place.scr", bytes));
-    SCOPED_TRACE(testing::Message() << "offset " << row.offset << " value " << int{row.value});
+    SCOPED_TRACE(testing::Message()
+                 << "offset " << row.offset << " value " << int{row.value});
     std::vector<std::pair<int, int>> ink;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
@@ -161,8 +166,8 @@ TEST(Decoder, WholeScreenMatchesFormula) {
 TEST(Decoder, DrawsOnlyWhatTheFileHas) {
   TempDir dir;
   const auto screen = formula::PseudoRandomBytes(20000, 7);
-  for (std::size_t size : {0u, 1u, 31u, 100u, 2048u, 6143u, 6144u, 6145u, 6911u, 6912u, 6913u,
-                           20000u}) {
+  for (std::size_t size :
+       {0u, 1u, 31u, 100u, 2048u, 6143u, 6144u, 6145u, 6911u, 6912u, 6913u, 20000u}) {
     SCOPED_TRACE(testing::Message() << size << " bytes");
     const std::span<const std::uint8_t> file(screen.data(), size);
     const auto surface = Decode(dir.Write("sized.scr", file));
@@ -214,7 +219,8 @@ TEST(Decoder, ReportsUnreadableFile) {
   if (child == 0) {
     if (::geteuid() == 0) {
       const passwd* nobody = ::getpwnam("nobody");
-      if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) _exit(3);
+      if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        _exit(3);
     }
     MemorySurface surface;
     SHOWSCRFILE(path, surface);
@@ -244,7 +250,8 @@ TEST(Decoder, ReadsAScreenFromAPipeInPieces) {
   std::thread writer([&] {
     for (std::size_t at = 0; at < bytes.size(); at += 1000) {
       const std::size_t piece = std::min<std::size_t>(1000, bytes.size() - at);
-      if (::write(ends[1], bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+      if (::write(ends[1], bytes.data() + at, piece) != static_cast<ssize_t>(piece))
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::close(ends[1]);

@@ -19,12 +19,18 @@ TEST(FitOnScreen, KeepsOrMovesTheStoredPosition) {
       {200, 100, {0, 0}},         // smaller than the window: top-left corner
   };
   for (const Row& row : rows)
-    EXPECT_EQ(FitOnScreen({1025, 375}, 273, 240, row.screenWidth, row.screenHeight), row.expected)
+    EXPECT_EQ(FitOnScreen({1025, 375}, 273, 240, row.screenWidth, row.screenHeight),
+              row.expected)
         << row.screenWidth << " x " << row.screenHeight;
 }
 
-const TFormResource kLayout = {.Left = 1, .Top = 2, .Width = 3, .Height = 4,
-                               .ClientWidth = 3, .ClientHeight = 4, .Caption = "Test"};
+const TFormResource kLayout = {.Left = 1,
+                               .Top = 2,
+                               .Width = 3,
+                               .Height = 4,
+                               .ClientWidth = 3,
+                               .ClientHeight = 4,
+                               .Caption = "Test"};
 const TFormResourceRegistration kRegister("TTESTFORM", kLayout);
 
 TEST(FormResources, FoundByClassNameInAnyCase) {

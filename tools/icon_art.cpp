@@ -16,8 +16,8 @@ constexpr Colour kBezel{0.16, 0.16, 0.18, 1};
 constexpr Colour kBezelRim{0.42, 0.42, 0.46, 1};
 constexpr Colour kScreen{0, 0, 0, 1};
 constexpr Colour kLetter{1, 1, 1, 1};
-constexpr std::array<Colour, 4> kStripes = {
-    Colour{1, 0, 0, 1}, Colour{1, 1, 0, 1}, Colour{0, 1, 0, 1}, Colour{0, 1, 1, 1}};
+constexpr std::array<Colour, 4> kStripes = {Colour{1, 0, 0, 1}, Colour{1, 1, 0, 1},
+                                            Colour{0, 1, 0, 1}, Colour{0, 1, 1, 1}};
 
 // A rounded square from lo to hi on both axes, corner radius r.
 bool InRoundedSquare(double u, double v, double lo, double hi, double r) {
@@ -28,8 +28,8 @@ bool InRoundedSquare(double u, double v, double lo, double hi, double r) {
 }
 
 // An 8 x 8 letter S in the style of the machine's own character set.
-constexpr std::array<std::uint8_t, 8> kLetterS = {0x00, 0x3C, 0x40, 0x3C,
-                                                   0x02, 0x42, 0x3C, 0x00};
+constexpr std::array<std::uint8_t, 8> kLetterS = {0x3C, 0x42, 0x40, 0x3C,
+                                                  0x02, 0x42, 0x3C, 0x00};
 
 bool InLetter(double u, double v) {
   constexpr double kLeft = 0.17, kTop = 0.17, kCell = 0.04;
@@ -68,7 +68,8 @@ std::vector<std::uint8_t> Render(int size) {
       const double alpha = sum.a / (kSamples * kSamples);
       const auto channel = [&](double premultiplied) {
         const double straight = sum.a > 0 ? premultiplied / sum.a : 0;
-        return static_cast<std::uint8_t>(std::lround(std::clamp(straight, 0.0, 1.0) * 255));
+        return static_cast<std::uint8_t>(
+            std::lround(std::clamp(straight, 0.0, 1.0) * 255));
       };
       rgba[at + 0] = channel(sum.r);
       rgba[at + 1] = channel(sum.g);

@@ -32,8 +32,9 @@ TErrorText Describe(std::exception_ptr Error) {
   try {
     std::rethrow_exception(Error);
   } catch (const std::system_error& error) {
-    return {error.code().message() + ".",
-            "Error code " + std::to_string(error.code().value()) + " (" + error.what() + ")."};
+    return {error.code().message() + ".", "Error code " +
+                                              std::to_string(error.code().value()) +
+                                              " (" + error.what() + ")."};
   } catch (const std::exception& error) {
     return {error.what(), {}};
   } catch (...) {
@@ -45,16 +46,21 @@ constexpr int kResponseAbort = 1;
 
 // True when the user chose Abort; OK and closing the dialog both go on.
 bool ReportError(const TErrorText& Text) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                             GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
   const std::string detail =
       Text.Detail + (Text.Detail.empty() ? "" : "\n\n") +
       "OK goes on with what has been done so far; Abort ends the program.";
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           detail.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Abort", kResponseAbort, GTK_STOCK_OK,
                          GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  // Enter must mean OK, so OK rather than the first button holds the focus.
+  gtk_widget_grab_focus(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response == kResponseAbort;

@@ -13,5 +13,6 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
   BoundsHeight = Height;
   gtk_widget_set_size_request(NativeControl->Widget, Width, Height);
   GtkWidget* parent = gtk_widget_get_parent(NativeControl->Widget);
-  if (GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), NativeControl->Widget, Left, Top);
+  if (GTK_IS_FIXED(parent))
+    gtk_fixed_move(GTK_FIXED(parent), NativeControl->Widget, Left, Top);
 }

@@ -26,12 +26,15 @@ TForm::~TForm() = default;
 void TForm::LoadLayout(const TFormResource& Resource) {
   GtkWindow* window = GTK_WINDOW(NativeForm->Window);
   gtk_window_set_title(window, std::string(Resource.Caption).c_str());
-  gtk_widget_set_size_request(NativeForm->Fixed, Resource.ClientWidth, Resource.ClientHeight);
+  gtk_widget_set_size_request(NativeForm->Fixed, Resource.ClientWidth,
+                              Resource.ClientHeight);
   GdkScreen* screen = gtk_window_get_screen(window);
-  const TPoint at = FitOnScreen({Resource.Left, Resource.Top}, Resource.Width, Resource.Height,
-                                gdk_screen_get_width(screen), gdk_screen_get_height(screen));
+  const TPoint at =
+      FitOnScreen({Resource.Left, Resource.Top}, Resource.Width, Resource.Height,
+                  gdk_screen_get_width(screen), gdk_screen_get_height(screen));
   gtk_window_move(window, at.X, at.Y);
-  for (const TComponentResource& component : Resource.Components) PlaceComponent(component);
+  for (const TComponentResource& component : Resource.Components)
+    PlaceComponent(component);
   if (!Resource.OnCreate.empty()) {
     OnCreate = MethodAddress(Resource.OnCreate);
     if (!OnCreate) throw EResNotFound("no handler " + std::string(Resource.OnCreate));
@@ -42,7 +45,8 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
   const std::string name(Resource.Name);
   TControl* control = FieldAddress(Resource.Name);
   if (!control || control->ClassName() != Resource.ClassName)
-    throw EResNotFound("no field " + name + " of class " + std::string(Resource.ClassName));
+    throw EResNotFound("no field " + name + " of class " +
+                       std::string(Resource.ClassName));
   gtk_fixed_put(GTK_FIXED(NativeForm->Fixed), control->Native().Widget, Resource.Left,
                 Resource.Top);
   control->SetBounds(Resource.Left, Resource.Top, Resource.Width, Resource.Height);
@@ -52,7 +56,8 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
   if (!Resource.Caption.empty()) button->SetCaption(Resource.Caption);
   if (!Resource.OnClick.empty()) {
     button->OnClick = MethodAddress(Resource.OnClick);
-    if (!button->OnClick) throw EResNotFound("no handler " + std::string(Resource.OnClick));
+    if (!button->OnClick)
+      throw EResNotFound("no handler " + std::string(Resource.OnClick));
   }
   if (Resource.TabOrder == 0) ActiveControl = control;
 }

@@ -5,8 +5,8 @@
 #include <array>
 
 struct TIconImage {
-  int Size;                    // width and height in pixels
-  const unsigned char* Rgba;   // Size * Size * 4 bytes
+  int Size;                   // width and height in pixels
+  const unsigned char* Rgba;  // Size * Size * 4 bytes
 };
 
 using TIconResource = std::array<TIconImage, 6>;

@@ -24,8 +24,10 @@ std::uint32_t ToRGB24(TGraphicsColor Color) {
 // Dirty remembers to tell Cairo before it next reads or draws on it.
 struct TImage::TRaster {
   TRaster(int RasterWidth, int RasterHeight)
-      : Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, RasterWidth, RasterHeight)),
-        Pixels(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(Surface.get()))),
+      : Surface(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, RasterWidth, RasterHeight)),
+        Pixels(reinterpret_cast<std::uint32_t*>(
+            cairo_image_surface_get_data(Surface.get()))),
         PixelsPerRow(cairo_image_surface_get_stride(Surface.get()) / 4),
         Width(RasterWidth),
         Height(RasterHeight) {}  // Cairo clears a new image surface: all black
@@ -65,7 +67,8 @@ TImage::~TImage() = default;
 TImage::TRaster& TImage::Raster() {
   if (!RasterData) {
     RasterData = std::make_unique<TRaster>(Width(), Height());
-    g_signal_connect(Native().Widget, "expose-event", G_CALLBACK(Exposed), RasterData.get());
+    g_signal_connect(Native().Widget, "expose-event", G_CALLBACK(Exposed),
+                     RasterData.get());
   }
   return *RasterData;
 }

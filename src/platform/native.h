@@ -8,7 +8,9 @@
 // Holds its own reference to the widget for as long as the control lives; the
 // widget's parent holds another once the control is placed on a form.
 struct TNativeControl {
-  explicit TNativeControl(GtkWidget* Created) : Widget(Created) { g_object_ref_sink(Widget); }
+  explicit TNativeControl(GtkWidget* Created) : Widget(Created) {
+    g_object_ref_sink(Widget);
+  }
   ~TNativeControl() { g_object_unref(Widget); }
   TNativeControl(const TNativeControl&) = delete;
   TNativeControl& operator=(const TNativeControl&) = delete;

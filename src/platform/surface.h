@@ -8,7 +8,8 @@
 // A colour laid out 0x00BBGGRR: red in the low byte, then green, then blue.
 using TGraphicsColor = std::uint32_t;
 
-constexpr TGraphicsColor RGBToColor(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+constexpr TGraphicsColor RGBToColor(std::uint8_t Red, std::uint8_t Green,
+                                    std::uint8_t Blue) {
   return TGraphicsColor{Red} | TGraphicsColor{Green} << 8 | TGraphicsColor{Blue} << 16;
 }
 constexpr std::uint8_t Red(TGraphicsColor Color) { return Color & 0xFF; }

@@ -42,7 +42,7 @@ constexpr std::uint32_t Paper(std::uint8_t attribute) {
 // The colour of pixel (x, y) of a file, or nothing when the file stops before
 // that pixel's bitmap byte. A missing attribute byte counts as 0.
 inline std::optional<std::uint32_t> PixelRGB(std::span<const std::uint8_t> file, int x,
-                                              int y) {
+                                             int y) {
   const std::size_t offset = BitmapOffset(x, y);
   if (offset >= file.size()) return std::nullopt;
   const std::size_t attributeAt = AttributeOffset(x, y);
@@ -52,7 +52,8 @@ inline std::optional<std::uint32_t> PixelRGB(std::span<const std::uint8_t> file,
 }
 
 // Bytes from a fixed linear congruential sequence: the same on every run.
-inline std::vector<std::uint8_t> PseudoRandomBytes(std::size_t count, std::uint32_t start) {
+inline std::vector<std::uint8_t> PseudoRandomBytes(std::size_t count,
+                                                   std::uint32_t start) {
   std::vector<std::uint8_t> bytes(count);
   std::uint32_t state = start;
   for (auto& byte : bytes) {

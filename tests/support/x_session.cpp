@@ -1,0 +1,273 @@
+#include "support/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void RedirectTo(int fd, const char* path, int flags) {
+  const int opened = ::open(path, flags);
+  if (opened >= 0 && opened != fd) {
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (const auto& argument : argv)
+    pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+  ::execvp(pointers[0], pointers.data());
+  _exit(127);
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  const auto deadline = Clock::now() + kPatience;
+  while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char chunk[32];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    line.append(chunk, static_cast<std::size_t>(got));
+  }
+  return line.substr(0, line.find('\n'));
+}
+
+std::vector<unsigned long> CardinalProperty(::Display* display, Window window,
+                                            const char* name) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1L << 24,
+                         False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const auto* longs = reinterpret_cast<unsigned long*>(data);  // Xlib's 32-bit items
+    values.assign(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+std::optional<pid_t> PidOf(::Display* display, Window window) {
+  const auto values = CardinalProperty(display, window, "_NET_WM_PID");
+  if (values.empty()) return std::nullopt;
+  return static_cast<pid_t>(values[0]);
+}
+
+bool Viewable(::Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) &&
+         attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
+XServer::XServer(int width, int height) {
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe");
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(ends[0]);
+    RedirectTo(1, "/dev/null", O_WRONLY);
+    RedirectTo(2, "/dev/null", O_WRONLY);
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x24";
+    Exec({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen,
+          "-noreset", "-nolisten", "tcp"});
+  }
+  ::close(ends[1]);
+  const std::string number = ReadLine(ends[0]);
+  ::close(ends[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  name_ = ":" + number;
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) throw std::runtime_error("cannot connect to Xvfb at " + name_);
+}
+
+XServer::~XServer() {
+  if (display_) XCloseDisplay(display_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
+               const RunOptions& options) {
+  pid_ = ::fork();
+  if (pid_ != 0) return;
+  ::setenv("DISPLAY", server.Name().c_str(), 1);
+  // GTK's own allocations that live until exit are not ours to report.
+  ::setenv("LSAN_OPTIONS",
+           "suppressions=" SCRKIV_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
+  RedirectTo(0, options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(),
+             O_RDONLY);
+  if (options.asNobody && ::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+      _exit(126);
+  }
+  std::vector<std::string> argv{SCRKIV_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Exec(argv);
+}
+
+Viewer::~Viewer() {
+  if (Running()) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Viewer::Running() {
+  if (status_ || pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return false;
+}
+
+std::optional<int> Viewer::WaitForExit() {
+  const auto deadline = Clock::now() + kPatience;
+  while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  if (Running()) return std::nullopt;
+  if (*status_ < 0) return std::nullopt;
+  return status_;
+}
+
+std::optional<Window> FindWindow(::Display* display, pid_t pid,
+                                 const std::string& title) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  std::optional<Window> found;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
+  for (unsigned i = 0; i < count && !found; ++i)
+    if (PidOf(display, children[i]) == pid && Viewable(display, children[i]) &&
+        Title(display, children[i]) == title)
+      found = children[i];
+  if (children) XFree(children);
+  return found;
+}
+
+std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
+                                    const std::string& title) {
+  const auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline) {
+    if (auto window = FindWindow(display, pid, title)) return window;
+    std::this_thread::sleep_for(10ms);
+  }
+  return std::nullopt;
+}
+
+std::string Title(::Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
+Geometry GeometryOf(::Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y,
+                        &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
+std::vector<std::pair<int, int>> IconSizes(::Display* display, Window window) {
+  const auto values = CardinalProperty(display, window, "_NET_WM_ICON");
+  std::vector<std::pair<int, int>> sizes;
+  for (std::size_t at = 0; at + 2 <= values.size();) {
+    const auto width = values[at], height = values[at + 1];
+    sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    at += 2 + width * height;
+  }
+  return sizes;
+}
+
+Picture Capture(::Display* display, Window window) {
+  const Geometry geometry = GeometryOf(display, window);
+  Picture picture{geometry.width, geometry.height, {}};
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(geometry.width),
+                            static_cast<unsigned>(geometry.height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.rgb.reserve(static_cast<std::size_t>(geometry.width * geometry.height));
+  for (int y = 0; y < geometry.height; ++y)
+    for (int x = 0; x < geometry.width; ++x)
+      picture.rgb.push_back(
+          static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+  XDestroyImage(image);
+  return picture;
+}
+
+Picture CaptureWhen(::Display* display, Window window,
+                    const std::function<bool(const Picture&)>& done) {
+  const auto deadline = Clock::now() + kPatience;
+  Picture picture = Capture(display, window);
+  while (!done(picture) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    picture = Capture(display, window);
+  }
+  return picture;
+}
+
+void ClickAt(::Display* display, Window window, int x, int y) {
+  const Geometry geometry = GeometryOf(display, window);
+  XTestFakeMotionEvent(display, -1, geometry.x + x, geometry.y + y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+void PressKeys(::Display* display, Window window, const std::string& keys) {
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  std::vector<KeyCode> codes;
+  std::stringstream names(keys);
+  for (std::string name; std::getline(names, name, '+');)
+    codes.push_back(XKeysymToKeycode(display, XStringToKeysym(name.c_str())));
+  for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    XTestFakeKeyEvent(display, *code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void RequestClose(::Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+}  // namespace e2e

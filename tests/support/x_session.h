@@ -1,0 +1,103 @@
+// End-to-end test support: a private X server, the viewer run in it, and the
+// ways a person meets its window (look at its pixels, click, type, close).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+// How long to wait for something that should happen promptly before calling
+// it a failure. Generous, for loaded machines and sanitizer builds.
+inline constexpr auto kPatience = 20s;
+
+// Xvfb on a free display number, with no window manager. -noreset keeps it
+// up between clients, so a client that connects as the last one leaves is
+// not refused.
+class XServer {
+ public:
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& Name() const { return name_; }  // as ":3"
+  ::Display* Connection() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  ::Display* display_ = nullptr;
+};
+
+struct RunOptions {
+  bool asNobody = false;  // give up root before exec
+  std::string stdinPath;  // empty: /dev/null
+};
+
+// The viewer binary run with arguments on a server; killed if still running
+// when the object goes.
+class Viewer {
+ public:
+  Viewer(const XServer& server, const std::vector<std::string>& arguments,
+         const RunOptions& options = {});
+  ~Viewer();
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The exit status, or nothing if it was still running after kPatience
+  // (it is killed then) or died from a signal.
+  std::optional<int> WaitForExit();
+  bool Running();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top to bottom
+  std::uint32_t At(int x, int y) const {
+    return rgb[static_cast<std::size_t>(y * width + x)];
+  }
+};
+
+// A mapped top-level window of process pid whose title is title.
+std::optional<Window> FindWindow(::Display* display, pid_t pid, const std::string& title);
+// Polls until FindWindow succeeds or kPatience runs out.
+std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
+                                    const std::string& title);
+
+std::string Title(::Display* display, Window window);
+// Size of the window's client area, and its position on the screen.
+struct Geometry {
+  int x, y, width, height;
+};
+Geometry GeometryOf(::Display* display, Window window);
+// The sizes of the images in the window's _NET_WM_ICON.
+std::vector<std::pair<int, int>> IconSizes(::Display* display, Window window);
+
+// What the window shows now, from the screen.
+Picture Capture(::Display* display, Window window);
+// Captures until done(picture) holds or kPatience runs out; the last capture.
+Picture CaptureWhen(::Display* display, Window window,
+                    const std::function<bool(const Picture&)>& done);
+
+void ClickAt(::Display* display, Window window, int x, int y);
+// Gives the window the keyboard focus, then presses and releases the keys
+// together, as "Alt_L+a" or "Return".
+void PressKeys(::Display* display, Window window, const std::string& keys);
+// Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+void RequestClose(::Display* display, Window window);
+
+}  // namespace e2e
