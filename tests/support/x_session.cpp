@@ -22,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void RedirectTo(int fd, const char* path, int flags) {
-  const int opened = ::open(path, flags);
+  const int opened = ::open(path, flags, 0644);
   if (opened >= 0 && opened != fd) {
     ::dup2(opened, fd);
     ::close(opened);
@@ -118,18 +118,22 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
                const RunOptions& options) {
   pid_ = ::fork();
   if (pid_ != 0) return;
-  ::setenv("DISPLAY", server.Name().c_str(), 1);
+  ::setenv("DISPLAY",
+           options.display.empty() ? server.Name().c_str() : options.display.c_str(), 1);
   // GTK's own allocations that live until exit are not ours to report.
   ::setenv("LSAN_OPTIONS",
            "suppressions=" SCRKIV_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
   RedirectTo(0, options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(),
              O_RDONLY);
+  if (!options.stderrPath.empty())
+    RedirectTo(2, options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
   if (options.asNobody && ::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
       _exit(126);
   }
-  std::vector<std::string> argv{SCRKIV_BINARY};
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(SCRKIV_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Exec(argv);
 }
@@ -165,8 +169,8 @@ std::optional<Window> FindWindow(::Display* display, pid_t pid,
   if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
     return found;
   for (unsigned i = 0; i < count && !found; ++i)
-    if (PidOf(display, children[i]) == pid && Viewable(display, children[i]) &&
-        Title(display, children[i]) == title)
+    if ((pid == 0 || PidOf(display, children[i]) == pid) &&
+        Viewable(display, children[i]) && Title(display, children[i]) == title)
       found = children[i];
   if (children) XFree(children);
   return found;

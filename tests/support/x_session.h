@@ -39,8 +39,11 @@ class XServer {
 };
 
 struct RunOptions {
-  bool asNobody = false;  // give up root before exec
-  std::string stdinPath;  // empty: /dev/null
+  bool asNobody = false;                  // give up root before exec
+  std::string stdinPath = {};             // empty: /dev/null
+  std::vector<std::string> wrapper = {};  // a command to run the viewer under
+  std::string display = {};               // empty: the server's
+  std::string stderrPath = {};            // empty: inherited
 };
 
 // The viewer binary run with arguments on a server; killed if still running
@@ -72,7 +75,8 @@ struct Picture {
   }
 };
 
-// A mapped top-level window of process pid whose title is title.
+// A mapped top-level window of process pid whose title is title; pid 0
+// matches any process.
 std::optional<Window> FindWindow(::Display* display, pid_t pid, const std::string& title);
 // Polls until FindWindow succeeds or kPatience runs out.
 std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
