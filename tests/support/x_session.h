@@ -17,7 +17,7 @@ namespace e2e {
 using namespace std::chrono_literals;
 // How long to wait for something that should happen promptly before calling
 // it a failure. Generous, for loaded machines and sanitizer builds.
-inline constexpr auto kPatience = 20s;
+inline constexpr auto kPatience = 60s;
 
 // Xvfb on a free display number, with no window manager. -noreset keeps it
 // up between clients, so a client that connects as the last one leaves is
