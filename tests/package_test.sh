@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks its control data and contents.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
+package=$(ls "$work"/scrkiv_*_*.deb)
+echo "package: $(basename "$package")"
+info=$(dpkg-deb --info "$package")
+contents=$(dpkg-deb --contents "$package")
+echo "$info" | grep -E '^ (Package|Version|Architecture|Depends|Recommends):'
+
+check "the name is scrkiv_<version>_<arch>.deb" \
+  grep -qE '^scrkiv_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb$' <<<"$(basename "$package")"
+check "shlibdeps found GTK 2" grep -qE '^ Depends:.*libgtk2\.0-0' <<<"$info"
+check "shlibdeps found the C library" grep -qE '^ Depends:.*libc6' <<<"$info"
+for file in usr/bin/scrkiv usr/share/applications/scrkiv.desktop \
+  usr/share/mime/packages/scrkiv.xml usr/share/man/man1/scrkiv.1.gz \
+  usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/scrkiv.png; do
+  check "it holds /$file" grep -qE " \./$file\$" <<<"$contents"
+done
+check "no maintainer scripts: the caches are refreshed by triggers" \
+  bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -qE 'postinst|postrm|preinst|prerm'"
+
+((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
