@@ -23,58 +23,63 @@ struct TextCall {
   std::string text;
 };
 
-// Records every pixel write (its colour as 0x00RRGGBB, and how often) and
-// every text line, and notes any write outside 256 x 192.
+// A raster in memory, larger than the picture so that a write outside
+// 256 x 192 shows; it starts with a value no colour has, so that every
+// written pixel shows. Text lines are recorded.
 class MemorySurface final : public TDrawingSurface {
  public:
-  void SetPixel(int X, int Y, TGraphicsColor Color) override {
-    if (X < 0 || Y < 0 || X >= kWidth || Y >= kHeight) {
-      ++outside;
-      return;
-    }
-    const auto at = static_cast<std::size_t>(Y * kWidth + X);
-    rgb[at] = (Color & 0xFF) << 16 | (Color & 0xFF00) | (Color >> 16 & 0xFF);
-    ++writes[at];
-  }
+  static constexpr int kRasterWidth = kWidth + 64, kRasterHeight = kHeight + 48;
+  static constexpr std::uint32_t kUnwritten = 0xFF000000;
+
   void TextOut(int X, int Y, std::string_view Text) override {
     texts.push_back({X, Y, std::string(Text)});
   }
 
   std::uint32_t At(int x, int y) const {
-    return rgb[static_cast<std::size_t>(y * kWidth + x)];
+    return pixels[static_cast<std::size_t>(y * kRasterWidth + x)];
   }
-  int WritesAt(int x, int y) const {
-    return writes[static_cast<std::size_t>(y * kWidth + x)];
+  bool Written(int x, int y) const { return At(x, y) != kUnwritten; }
+  int WrittenInPicture() const {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) count += Written(x, y);
+    return count;
   }
-  int TotalWrites() const {
-    int total = 0;
-    for (int count : writes) total += count;
-    return total;
+  int WrittenOutsidePicture() const {
+    int count = 0;
+    for (int y = 0; y < kRasterHeight; ++y)
+      for (int x = 0; x < kRasterWidth; ++x)
+        count += (x >= kWidth || y >= kHeight) && Written(x, y);
+    return count;
   }
 
-  std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(kWidth * kHeight, 0);
-  std::vector<int> writes = std::vector<int>(kWidth * kHeight, 0);
   std::vector<TextCall> texts;
-  int outside = 0;
+
+ protected:
+  TRaster CreateRaster() override {
+    return {pixels.data(), kRasterWidth, kRasterHeight, kRasterWidth};
+  }
+
+ private:
+  std::vector<std::uint32_t> pixels =
+      std::vector<std::uint32_t>(kRasterWidth * kRasterHeight, kUnwritten);
 };
 
-// Every pixel the formula says the file covers is written once with the
-// formula's colour, and no other pixel is written.
+// Every pixel the formula says the file covers has the formula's colour, and
+// no other pixel is written.
 void ExpectPictureOf(std::span<const std::uint8_t> file, const MemorySurface& surface) {
-  EXPECT_EQ(surface.outside, 0);
+  EXPECT_EQ(surface.WrittenOutsidePicture(), 0);
   EXPECT_TRUE(surface.texts.empty());
   int mismatches = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const auto expected = formula::PixelRGB(file, x, y);
-      const int wanted = expected ? 1 : 0;
-      if (surface.WritesAt(x, y) != wanted ||
+      if (surface.Written(x, y) != expected.has_value() ||
           (expected && surface.At(x, y) != *expected)) {
         if (++mismatches <= 5)
-          ADD_FAILURE() << "pixel (" << x << ", " << y << "): written "
-                        << surface.WritesAt(x, y) << " times, colour " << std::hex
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex
                         << surface.At(x, y) << ", expected "
-                        << (expected ? *expected : 0);
+                        << (expected ? *expected : MemorySurface::kUnwritten);
       }
     }
   EXPECT_EQ(mismatches, 0);
@@ -158,7 +163,7 @@ TEST(Decoder, WholeScreenMatchesFormula) {
   for (std::uint32_t start : {1u, 2u, 3u}) {
     const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, start);
     const auto surface = Decode(dir.Write("random.scr", bytes));
-    EXPECT_EQ(surface.TotalWrites(), kWidth * kHeight);
+    EXPECT_EQ(surface.WrittenInPicture(), kWidth * kHeight);
     ExpectPictureOf(bytes, surface);
   }
 }
@@ -183,7 +188,7 @@ TEST(Decoder, HundredByteFileDrawsThreeLinesAndAQuarter) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const bool drawn = y == 0 || y == 8 || y == 16 || (y == 24 && x < 32);
-      ASSERT_EQ(surface.WritesAt(x, y), drawn ? 1 : 0) << x << ", " << y;
+      ASSERT_EQ(surface.Written(x, y), drawn) << x << ", " << y;
       if (drawn) {
         ASSERT_EQ(surface.At(x, y), 0u);  // no attribute bytes: black on black
       }
@@ -191,7 +196,7 @@ TEST(Decoder, HundredByteFileDrawsThreeLinesAndAQuarter) {
 }
 
 void ExpectCannotOpenMessage(const MemorySurface& surface) {
-  EXPECT_EQ(surface.TotalWrites(), 0);
+  EXPECT_EQ(surface.WrittenInPicture() + surface.WrittenOutsidePicture(), 0);
   ASSERT_EQ(surface.texts.size(), 1u);
   EXPECT_EQ(surface.texts[0].x, 25);
   EXPECT_EQ(surface.texts[0].y, 70);
@@ -224,7 +229,8 @@ TEST(Decoder, ReportsUnreadableFile) {
     }
     MemorySurface surface;
     SHOWSCRFILE(path, surface);
-    const bool messageOnly = surface.TotalWrites() == 0 && surface.texts.size() == 1 &&
+    const bool messageOnly = surface.WrittenInPicture() == 0 &&
+                             surface.texts.size() == 1 &&
                              surface.texts[0].text == kCannotOpenText;
     _exit(messageOnly ? 0 : 1);
   }
@@ -270,7 +276,7 @@ TEST(Decoder, ReadErrorIsThrownWithItsCode) {
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), EIO);
   }
-  EXPECT_EQ(surface.TotalWrites(), 0);
+  EXPECT_EQ(surface.WrittenInPicture() + surface.WrittenOutsidePicture(), 0);
   EXPECT_TRUE(surface.texts.empty());
 }
 

@@ -26,6 +26,9 @@ TEST_F(EndToEnd, WindowHasItsLayoutCaptionAndIcon) {
   EXPECT_EQ(Title(X(), window), "ScrKIV");
   const std::vector<std::pair<int, int>> sizes = {{256, 256}, {128, 128}, {64, 64},
                                                   {48, 48},   {32, 32},   {16, 16}};
+  // The icon is set once the window has been painted.
+  CaptureWhen(X(), window,
+              [&](const Picture&) { return IconSizes(X(), window) == sizes; });
   EXPECT_EQ(IconSizes(X(), window), sizes);
   ExpectPictureOf(bytes, X(), window);
   CloseAndExpectStatusZero(viewer, window);

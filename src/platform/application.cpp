@@ -6,6 +6,7 @@
 #include "forms.h"
 #include "icon.h"
 #include "native.h"
+#include "window_icon.h"
 
 TApplication Application;
 
@@ -14,13 +15,6 @@ namespace {
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;
-}
-
-// The icon images point at the program's own constant pixel data: nothing is
-// copied or decoded.
-GdkPixbuf* PixbufOf(const TIconImage& Image) {
-  return gdk_pixbuf_new_from_data(Image.Rgba, GDK_COLORSPACE_RGB, TRUE, 8, Image.Size,
-                                  Image.Size, Image.Size * 4, nullptr, nullptr);
 }
 
 struct TErrorText {
@@ -45,11 +39,12 @@ TErrorText Describe(std::exception_ptr Error) {
 constexpr int kResponseAbort = 1;
 
 // True when the user chose Abort; OK and closing the dialog both go on.
-bool ReportError(const TErrorText& Text) {
+bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                              GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  if (Icon) SetIconAfterFirstPaint(dialog, *Icon);
   const std::string detail =
       Text.Detail + (Text.Detail.empty() ? "" : "\n\n") +
       "OK goes on with what has been done so far; Abort ends the program.";
@@ -90,12 +85,8 @@ void RunGuarded(const std::function<void()>& Handler) {
   }
 }
 
-void TApplication::Initialize() {
-  GList* icons = nullptr;
-  for (const TIconImage& image : MAINICON) icons = g_list_append(icons, PixbufOf(image));
-  gtk_window_set_default_icon_list(icons);  // takes its own references
-  g_list_free_full(icons, g_object_unref);
-}
+// The icon is compiled in as ready pixels: nothing to read or decode here.
+void TApplication::Initialize() { Icon = &MAINICON; }
 
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
   TForm& form = *Form;
@@ -118,5 +109,5 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleException(std::exception_ptr Error) {
-  if (ReportError(Describe(Error))) Halt(0);
+  if (ReportError(Describe(Error), Icon)) Halt(0);
 }

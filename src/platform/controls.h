@@ -52,18 +52,20 @@ class TButton final : public TControl {
 
 // Shows an off-screen raster 1:1 at its top-left corner. The raster is made on
 // first use at the control's size, all black; until then nothing is shown.
+// Pixels set once the control is on the screen show at its next repaint.
 class TImage final : public TControl, public TDrawingSurface {
  public:
   TImage();
   ~TImage() override;
   std::string_view ClassName() const override { return "TImage"; }
 
-  void SetPixel(int X, int Y, TGraphicsColor Color) override;
   void TextOut(int X, int Y, std::string_view Text) override;
 
-  struct TRaster;  // defined inside the platform
+  struct TCairoRaster;  // defined inside the platform
+
+ protected:
+  TRaster CreateRaster() override;
 
  private:
-  TRaster& Raster();
-  std::unique_ptr<TRaster> RasterData;
+  std::unique_ptr<TCairoRaster> CairoRaster;
 };

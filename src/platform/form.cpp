@@ -3,6 +3,7 @@
 #include "forms.h"
 #include "geometry.h"
 #include "native.h"
+#include "window_icon.h"
 
 // The window and the fixed-position container that holds its controls; the
 // container's size is the window's client size.
@@ -64,6 +65,7 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
 
 void TForm::Show() {
   if (ActiveControl) gtk_widget_grab_focus(ActiveControl->Native().Widget);
+  if (Application.Icon) SetIconAfterFirstPaint(NativeForm->Window, *Application.Icon);
   gtk_widget_show_all(NativeForm->Window);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "icon.h"
 #include "resources.h"
 
 struct TNativeForm;
@@ -55,7 +56,7 @@ std::string ParamStr(int Index);
 
 class TApplication {
  public:
-  // Loads MAINICON as the icon of every window.
+  // Takes MAINICON as the icon of every window it shows.
   void Initialize();
 
   // Creates a form of class TFormClass, points Reference at it, applies its
@@ -76,10 +77,12 @@ class TApplication {
   void HandleException(std::exception_ptr Error);
 
  private:
+  friend class TForm;
   void AddForm(std::unique_ptr<TForm> Form);
 
   std::vector<std::unique_ptr<TForm>> Forms;
   TForm* MainForm = nullptr;
+  const TIconResource* Icon = nullptr;
 };
 
 extern TApplication Application;

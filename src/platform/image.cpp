@@ -7,52 +7,35 @@
 #include "controls.h"
 #include "native.h"
 
-namespace {
+// The off-screen raster: a Cairo RGB24 image surface, whose pixels are
+// 0x00RRGGBB words. Pixels are stored straight into its buffer, so Cairo is
+// told the buffer changed before it reads or draws on it.
+struct TImage::TCairoRaster {
+  struct Destroy {
+    void operator()(cairo_surface_t* Surface) const { cairo_surface_destroy(Surface); }
+  };
 
-struct SurfaceDestroy {
-  void operator()(cairo_surface_t* Surface) const { cairo_surface_destroy(Surface); }
-};
+  TCairoRaster(int Width, int Height)
+      : Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height)) {
+    cairo_surface_flush(Surface.get());  // a new image surface is cleared: all black
+  }
 
-// Cairo's RGB24 pixels are 0x00RRGGBB in native byte order.
-std::uint32_t ToRGB24(TGraphicsColor Color) {
-  return std::uint32_t{Red(Color)} << 16 | std::uint32_t{Green(Color)} << 8 | Blue(Color);
-}
-
-}  // namespace
-
-// The off-screen raster. Pixels are written straight into Cairo's buffer;
-// Dirty remembers to tell Cairo before it next reads or draws on it.
-struct TImage::TRaster {
-  TRaster(int RasterWidth, int RasterHeight)
-      : Surface(
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, RasterWidth, RasterHeight)),
-        Pixels(reinterpret_cast<std::uint32_t*>(
-            cairo_image_surface_get_data(Surface.get()))),
-        PixelsPerRow(cairo_image_surface_get_stride(Surface.get()) / 4),
-        Width(RasterWidth),
-        Height(RasterHeight) {}  // Cairo clears a new image surface: all black
-
-  cairo_surface_t* ForCairo() {
-    if (Dirty) cairo_surface_mark_dirty(Surface.get());
-    Dirty = false;
+  cairo_surface_t* ForCairo() const {
+    cairo_surface_mark_dirty(Surface.get());
     return Surface.get();
   }
 
-  std::unique_ptr<cairo_surface_t, SurfaceDestroy> Surface;
-  std::uint32_t* const Pixels;
-  const int PixelsPerRow;
-  const int Width, Height;
-  bool Dirty = false;
+  std::unique_ptr<cairo_surface_t, Destroy> Surface;
 };
 
 namespace {
 
-gboolean Exposed(GtkWidget* Widget, GdkEventExpose* Event, gpointer Image) {
-  auto* raster = static_cast<TImage::TRaster*>(Image);
+gboolean Exposed(GtkWidget* Widget, GdkEventExpose* Event, gpointer Raster) {
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(Widget));
   gdk_cairo_region(cr, Event->region);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, raster->ForCairo(), 0, 0);
+  cairo_set_source_surface(cr, static_cast<TImage::TCairoRaster*>(Raster)->ForCairo(), 0,
+                           0);
   cairo_paint(cr);
   cairo_destroy(cr);
   return TRUE;
@@ -64,26 +47,20 @@ TImage::TImage() : TControl(std::make_unique<TNativeControl>(gtk_drawing_area_ne
 
 TImage::~TImage() = default;
 
-TImage::TRaster& TImage::Raster() {
-  if (!RasterData) {
-    RasterData = std::make_unique<TRaster>(Width(), Height());
-    g_signal_connect(Native().Widget, "expose-event", G_CALLBACK(Exposed),
-                     RasterData.get());
-  }
-  return *RasterData;
-}
-
-void TImage::SetPixel(int X, int Y, TGraphicsColor Color) {
-  TRaster& raster = Raster();
-  if (X < 0 || Y < 0 || X >= raster.Width || Y >= raster.Height) return;
-  raster.Pixels[Y * raster.PixelsPerRow + X] = ToRGB24(Color);
-  raster.Dirty = true;
-  if (gtk_widget_get_mapped(Native().Widget)) gtk_widget_queue_draw(Native().Widget);
+TDrawingSurface::TRaster TImage::CreateRaster() {
+  CairoRaster = std::make_unique<TCairoRaster>(Width(), Height());
+  g_signal_connect(Native().Widget, "expose-event", G_CALLBACK(Exposed),
+                   CairoRaster.get());
+  cairo_surface_t* surface = CairoRaster->Surface.get();
+  return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+          cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+          cairo_image_surface_get_stride(surface) / 4};
 }
 
 void TImage::TextOut(int X, int Y, std::string_view Text) {
+  EnsureRaster();
   GtkWidget* widget = Native().Widget;
-  cairo_t* cr = cairo_create(Raster().ForCairo());
+  cairo_t* cr = cairo_create(CairoRaster->ForCairo());
   gtk_widget_ensure_style(widget);  // the default font comes from the style
   PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
   pango_layout_set_text(layout, Text.data(), static_cast<int>(Text.size()));
@@ -98,6 +75,6 @@ void TImage::TextOut(int X, int Y, std::string_view Text) {
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
   cairo_destroy(cr);
-  cairo_surface_flush(Raster().Surface.get());
+  cairo_surface_flush(CairoRaster->Surface.get());
   gtk_widget_queue_draw(widget);
 }

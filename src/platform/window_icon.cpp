@@ -1,0 +1,69 @@
+#include "window_icon.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Writes _NET_WM_ICON straight from the compiled-in RGBA images: width,
+// height, then one 0xAARRGGBB word a pixel, for each image. The words go out
+// a slice at a time (later slices appended), so no copy of the whole icon is
+// ever held.
+void WriteIconProperty(GdkWindow* Window, const TIconResource& Icon) {
+  constexpr std::size_t kSliceWords = 8192;
+  const GdkAtom property = gdk_atom_intern_static_string("_NET_WM_ICON");
+  const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+  std::vector<gulong> slice;  // format 32 properties travel as longs in Xlib
+  slice.reserve(kSliceWords);
+  GdkPropMode mode = GDK_PROP_MODE_REPLACE;
+  const auto send = [&] {
+    gdk_property_change(Window, property, cardinal, 32, mode,
+                        reinterpret_cast<const guchar*>(slice.data()),
+                        static_cast<gint>(slice.size()));
+    mode = GDK_PROP_MODE_APPEND;
+    slice.clear();
+  };
+  const auto put = [&](gulong word) {
+    slice.push_back(word);
+    if (slice.size() == kSliceWords) send();
+  };
+  for (const TIconImage& image : Icon) {
+    put(static_cast<gulong>(image.Size));
+    put(static_cast<gulong>(image.Size));
+    const unsigned char* rgba = image.Rgba;
+    for (int pixel = 0; pixel < image.Size * image.Size; ++pixel, rgba += 4)
+      put(gulong{rgba[3]} << 24 | gulong{rgba[0]} << 16 | gulong{rgba[1]} << 8 | rgba[2]);
+  }
+  if (!slice.empty()) send();
+}
+
+struct TPendingIcon {
+  GtkWidget* Window;  // referenced until the icon is set
+  const TIconResource* Icon;
+  gulong ExposeHandler = 0;
+};
+
+gboolean SetIconWhenIdle(gpointer Pending) {
+  std::unique_ptr<TPendingIcon> pending(static_cast<TPendingIcon*>(Pending));
+  if (GdkWindow* window = gtk_widget_get_window(pending->Window))
+    WriteIconProperty(window, *pending->Icon);
+  g_object_unref(pending->Window);
+  return FALSE;
+}
+
+gboolean FirstPaintDone(GtkWidget* Window, GdkEventExpose*, gpointer Pending) {
+  auto* pending = static_cast<TPendingIcon*>(Pending);
+  g_signal_handler_disconnect(Window, pending->ExposeHandler);
+  // Low priority: after the picture has been drawn and sent to the server.
+  g_idle_add_full(G_PRIORITY_LOW, SetIconWhenIdle, pending, nullptr);
+  return FALSE;
+}
+
+}  // namespace
+
+void SetIconAfterFirstPaint(GtkWidget* Window, const TIconResource& Icon) {
+  auto pending = std::make_unique<TPendingIcon>(GTK_WIDGET(g_object_ref(Window)), &Icon);
+  pending->ExposeHandler = g_signal_connect_after(
+      Window, "expose-event", G_CALLBACK(FirstPaintDone), pending.get());
+  pending.release();  // freed by SetIconWhenIdle
+}
