@@ -62,6 +62,7 @@ BENCHMARK(BM_MemsetFloor);
 // Prints as usual and keeps each benchmark's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // plain text, for the README
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
