@@ -37,33 +37,39 @@ void WriteIconProperty(GdkWindow* Window, const TIconResource& Icon) {
   if (!slice.empty()) send();
 }
 
+// The window (referenced while the idle call is pending) and its icon.
 struct TPendingIcon {
-  GtkWidget* Window;  // referenced until the icon is set
+  GtkWidget* Window;
   const TIconResource* Icon;
-  gulong ExposeHandler = 0;
 };
 
 gboolean SetIconWhenIdle(gpointer Pending) {
-  std::unique_ptr<TPendingIcon> pending(static_cast<TPendingIcon*>(Pending));
+  const auto* pending = static_cast<TPendingIcon*>(Pending);
   if (GdkWindow* window = gtk_widget_get_window(pending->Window))
     WriteIconProperty(window, *pending->Icon);
-  g_object_unref(pending->Window);
   return FALSE;
 }
 
-gboolean FirstPaintDone(GtkWidget* Window, GdkEventExpose*, gpointer Pending) {
-  auto* pending = static_cast<TPendingIcon*>(Pending);
-  g_signal_handler_disconnect(Window, pending->ExposeHandler);
+void ForgetPendingIcon(gpointer Pending) {
+  std::unique_ptr<TPendingIcon> pending(static_cast<TPendingIcon*>(Pending));
+  g_object_unref(pending->Window);
+}
+
+gboolean FirstPaintDone(GtkWidget* Window, GdkEventExpose*, gpointer Icon) {
+  g_signal_handlers_disconnect_by_func(Window, reinterpret_cast<gpointer>(FirstPaintDone),
+                                       Icon);
+  auto pending = std::make_unique<TPendingIcon>(GTK_WIDGET(g_object_ref(Window)),
+                                                static_cast<const TIconResource*>(Icon));
   // Low priority: after the picture has been drawn and sent to the server.
-  g_idle_add_full(G_PRIORITY_LOW, SetIconWhenIdle, pending, nullptr);
+  g_idle_add_full(G_PRIORITY_LOW, SetIconWhenIdle, pending.release(), ForgetPendingIcon);
   return FALSE;
 }
 
 }  // namespace
 
+// Nothing is allocated until the first paint, so a window closed before it
+// leaves nothing behind.
 void SetIconAfterFirstPaint(GtkWidget* Window, const TIconResource& Icon) {
-  auto pending = std::make_unique<TPendingIcon>(GTK_WIDGET(g_object_ref(Window)), &Icon);
-  pending->ExposeHandler = g_signal_connect_after(
-      Window, "expose-event", G_CALLBACK(FirstPaintDone), pending.get());
-  pending.release();  // freed by SetIconWhenIdle
+  g_signal_connect_after(Window, "expose-event", G_CALLBACK(FirstPaintDone),
+                         const_cast<TIconResource*>(&Icon));
 }
