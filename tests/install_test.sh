@@ -4,15 +4,8 @@
 # our type and our viewer, the icons are PNGs of their sizes, the manual page
 # reads without a warning, and DESTDIR is honoured.
 # Usage: install_test.sh BUILD_DIR
-set -euo pipefail
+source "$(dirname "$0")/support/checks.sh"
 build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -45,4 +38,4 @@ check "the manual page reads without a warning" \
 DESTDIR=$work/staged cmake --install "$build" --prefix /usr >/dev/null
 check "DESTDIR is honoured" test -x "$work/staged/usr/bin/scrkiv"
 
-((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
+finish

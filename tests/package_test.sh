@@ -1,15 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks its control data and contents.
 # Usage: package_test.sh BUILD_DIR
-set -euo pipefail
+source "$(dirname "$0")/support/checks.sh"
 build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 package=$(ls "$work"/scrkiv_*_*.deb)
@@ -30,4 +23,4 @@ done
 check "no maintainer scripts: the caches are refreshed by triggers" \
   bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -qE 'postinst|postrm|preinst|prerm'"
 
-((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
+finish
