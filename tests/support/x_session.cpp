@@ -7,10 +7,15 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +23,8 @@
 
 namespace e2e {
 namespace {
+
+int viewersStarted = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,6 +35,12 @@ void RedirectTo(int fd, const char* path, int flags) {
     ::close(opened);
   }
 }
+
+int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
+// A child of the test dies with it, so that nothing is left running (and
+// holding the test runner's output open) when a test process ends early.
+void DieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 [[noreturn]] void Exec(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
@@ -90,6 +103,7 @@ XServer::XServer(int width, int height) {
   pid_ = ::fork();
   if (pid_ == 0) {
     ::close(ends[0]);
+    DieWithParent();
     RedirectTo(1, "/dev/null", O_WRONLY);
     RedirectTo(2, "/dev/null", O_WRONLY);
     const std::string screen =
@@ -104,6 +118,9 @@ XServer::XServer(int width, int height) {
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) throw std::runtime_error("cannot connect to Xvfb at " + name_);
+  // A window can go between finding it and asking about it; Xlib's default
+  // handler would end the test process for that.
+  XSetErrorHandler(IgnoreXErrors);
 }
 
 XServer::~XServer() {
@@ -114,26 +131,64 @@ XServer::~XServer() {
   }
 }
 
+namespace {
+
+// Copies of the viewer and its leak suppressions that any user can read, for
+// runs as an unprivileged user: the build tree may lie under a folder that
+// only root may enter.
+std::filesystem::path CopyForEveryone(std::string& folder) {
+  std::string pattern = "/tmp/scrkiv-anyone-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  folder = pattern;
+  namespace fs = std::filesystem;
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  fs::copy_file(SCRKIV_BINARY, fs::path(folder) / "scrkiv");
+  fs::copy_file(SCRKIV_LSAN_SUPPRESSIONS, fs::path(folder) / "lsan.supp");
+  for (const char* name : {"scrkiv", "lsan.supp"})
+    fs::permissions(fs::path(folder) / name,
+                    fs::perms::others_read | fs::perms::others_exec |
+                        fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::add);
+  return folder;
+}
+
+}  // namespace
+
 Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
                const RunOptions& options) {
+  const bool dropRoot = options.asNobody && ::geteuid() == 0;
+  std::string binary = SCRKIV_BINARY, suppressions = SCRKIV_LSAN_SUPPRESSIONS;
+  if (dropRoot) {
+    const auto folder = CopyForEveryone(copies_);
+    binary = folder / "scrkiv";
+    suppressions = folder / "lsan.supp";
+  }
+  log_ = "/tmp/scrkiv-viewer-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++viewersStarted) + ".log";
   pid_ = ::fork();
   if (pid_ != 0) return;
   ::setenv("DISPLAY",
            options.display.empty() ? server.Name().c_str() : options.display.c_str(), 1);
-  // GTK's own allocations that live until exit are not ours to report.
+  // Fontconfig's caches that live until exit are not ours to report.
   ::setenv("LSAN_OPTIONS",
-           "suppressions=" SCRKIV_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
+           ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
   RedirectTo(0, options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(),
              O_RDONLY);
-  if (!options.stderrPath.empty())
-    RedirectTo(2, options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-  if (options.asNobody && ::geteuid() == 0) {
+  // Output goes to a file, never to the test runner's pipe, which a
+  // leftover process would otherwise hold open.
+  RedirectTo(1, "/dev/null", O_WRONLY);
+  RedirectTo(2, (options.stderrPath.empty() ? log_ : options.stderrPath).c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC);
+  if (dropRoot) {
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
       _exit(126);
   }
+  DieWithParent();  // after the change of user, which clears it
   std::vector<std::string> argv = options.wrapper;
-  argv.push_back(SCRKIV_BINARY);
+  argv.push_back(binary);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Exec(argv);
 }
@@ -143,6 +198,14 @@ Viewer::~Viewer() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  // What the viewer printed (a sanitizer's report, say) is shown when it
+  // did not end with status 0.
+  std::ifstream log(log_);
+  const std::string printed{std::istreambuf_iterator<char>(log), {}};
+  if (status_ != 0 && !printed.empty()) std::cerr << "viewer's output:\n" << printed;
+  ::unlink(log_.c_str());
+  std::error_code ignored;
+  if (!copies_.empty()) std::filesystem::remove_all(copies_, ignored);
 }
 
 bool Viewer::Running() {

@@ -65,6 +65,8 @@ class Viewer {
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::string copies_;  // a folder of copies for an unprivileged run, if any
+  std::string log_;     // where its output goes
 };
 
 struct Picture {
