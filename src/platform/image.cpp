@@ -2,7 +2,6 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
-#include <string>
 
 #include "controls.h"
 #include "native.h"

@@ -14,9 +14,6 @@ constexpr TGraphicsColor RGBToColor(std::uint8_t Red, std::uint8_t Green,
                                     std::uint8_t Blue) {
   return TGraphicsColor{Red} | TGraphicsColor{Green} << 8 | TGraphicsColor{Blue} << 16;
 }
-constexpr std::uint8_t Red(TGraphicsColor Color) { return Color & 0xFF; }
-constexpr std::uint8_t Green(TGraphicsColor Color) { return (Color >> 8) & 0xFF; }
-constexpr std::uint8_t Blue(TGraphicsColor Color) { return (Color >> 16) & 0xFF; }
 
 class TDrawingSurface {
  public:
