@@ -22,9 +22,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrkiv)
 set(CPACK_PACKAGE_CONTACT "scrkiv developers <scrkiv@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for ZX Spectrum screen files")
+# One string: separate strings would be joined with ";".
 set(CPACK_PACKAGE_DESCRIPTION
-    "Shows a ZX Spectrum screen file (.scr, a dump of the Spectrum's display\n"
-    "memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window.")
+    "Shows a ZX Spectrum screen file (.scr, a dump of the Spectrum's display\n\
+memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -2,9 +2,12 @@
 // viewer in a real X server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
@@ -54,6 +57,17 @@ TEST_F(EndToEnd, AnyFileNameIsUsedAsItStands) {
   }
 }
 
+// After the toolkit's options, a first "--" ends the options.
+TEST_F(EndToEnd, DoubleDashEndsTheOptions) {
+  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 26);
+  const RunOptions inFolder = {.wrapper = {"env", "-C", dir.path()}};
+  dir.Write("-x.scr", bytes);
+  ExpectShowsPicture({"--sync", "--", "-x.scr"}, bytes, inFolder);
+  dir.Write("--", bytes);
+  ExpectShowsPicture({"--", "--"}, bytes, inFolder);
+  ExpectShowsCannotOpenLine({"--", "-y.scr", "-x.scr"}, inFolder);
+}
+
 TEST_F(EndToEnd, FifoWriterSendsPiecesWithPauses) {
   const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 22);
   const std::string fifo = dir.path() / "screen.fifo";
@@ -61,6 +75,59 @@ TEST_F(EndToEnd, FifoWriterSendsPiecesWithPauses) {
   std::thread writer([&] { WriteInPieces(fifo, bytes); });
   ExpectShowsPicture({fifo}, bytes);
   writer.join();
+}
+
+// A writer that sends one screen and keeps the pipe open: the viewer reads
+// no further than the screen, so the picture comes at once.
+TEST_F(EndToEnd, FifoHeldOpenAfterOneScreen) {
+  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 24);
+  const std::string fifo = dir.path() / "held.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading and writing: neither blocks, and the pipe never ends.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::write(held, bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+  ExpectShowsPicture({fifo}, bytes);
+  ::close(held);
+}
+
+// A terminal that delivers part of a screen and then hangs up: the read
+// after the last byte fails (EIO), the report comes, and OK shows nothing
+// drawn.
+TEST_F(EndToEnd, TerminalHangsUpAfterPartOfAScreen) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(master, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(master, TCSANOW, &raw), 0);
+  const int slave = ::open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  const auto bytes = formula::PseudoRandomBytes(3000, 25);
+  ASSERT_EQ(::write(master, bytes.data(), bytes.size()), 3000);
+
+  Viewer viewer(*server, {terminal});
+  // Hang up once the viewer has taken every byte that was sent.
+  int unread = 3000;
+  for (int wait = 0; wait < 1000 && unread > 0; ++wait) {
+    std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(::ioctl(slave, FIONREAD, &unread), 0);
+  }
+  ASSERT_EQ(unread, 0) << "the viewer did not read the terminal";
+  ::close(slave);
+  ::close(master);
+
+  const auto report = WaitForWindow(X(), viewer.Pid(), "Error");
+  ASSERT_TRUE(report);
+  PressKeys(X(), *report, "Return");
+  const Window window = MainWindow(viewer);
+  ASSERT_NE(window, 0u);
+  ExpectNothingDrawn(X(), window);
+  CloseAndExpectStatusZero(viewer, window);
 }
 
 // Devices that never end are read for one screen only.

@@ -31,6 +31,7 @@ TEST_F(EndToEnd, WindowHasItsLayoutCaptionAndIcon) {
               [&](const Picture&) { return IconSizes(X(), window) == sizes; });
   EXPECT_EQ(IconSizes(X(), window), sizes);
   ExpectPictureOf(bytes, X(), window);
+  ExpectButtonFrame(CaptureWhen(X(), window, ButtonLabelShown));
   CloseAndExpectStatusZero(viewer, window);
 }
 
@@ -67,7 +68,7 @@ TEST_F(EndToEnd, UsageLineWithoutArgument) {
     Viewer viewer(*server, arguments);
     const Window window = MainWindow(viewer);
     ASSERT_NE(window, 0u);
-    ExpectTextLineAt25x70(X(), window);
+    ExpectTextLine(X(), window, kUsageText);
     CloseAndExpectStatusZero(viewer, window);
   }
 }
@@ -124,24 +125,49 @@ TEST_F(EndToEnd, EixirHoldsTheKeyboardFocus) {
 }
 
 // Reading /proc/self/mem at offset 0 fails with EIO after the file opened.
-TEST_F(EndToEnd, ReadErrorReportOkOpensTheWindow) {
-  Viewer viewer(*server, {"/proc/self/mem"});
+const RunOptions kReadError = {.environment = {"LC_ALL=C.UTF-8"}};
+
+TEST_F(EndToEnd, ReadErrorReportShowsTheErrorAndItsCode) {
+  Viewer viewer(*server, {"/proc/self/mem"}, kReadError);
   const auto report = WaitForWindow(X(), viewer.Pid(), "Error");
   ASSERT_TRUE(report);
   EXPECT_FALSE(FindWindow(X(), viewer.Pid(), "ScrKIV"))
       << "not before the report is answered";
+  const auto state = AtomNames(X(), *report, "_NET_WM_STATE");
+  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0)
+      << "the only window of the program is on the taskbar";
+  CaptureWhen(X(), *report, [](const Picture& p) { return p.width > 0; });
+  PressKeys(X(), *report, "Control_L+c");
+  const std::string text = ClipboardText(X());
+  EXPECT_NE(text.find("Input/output error."), std::string::npos) << text;
+  EXPECT_NE(text.find("Error code 5 "), std::string::npos) << text;
   PressKeys(X(), *report, "Return");
   const Window window = MainWindow(viewer);
   ASSERT_NE(window, 0u);
   CloseAndExpectStatusZero(viewer, window);
 }
 
-TEST_F(EndToEnd, ReadErrorReportAbortEndsWithStatusZero) {
-  Viewer viewer(*server, {"/proc/self/mem"});
-  const auto report = WaitForWindow(X(), viewer.Pid(), "Error");
-  ASSERT_TRUE(report);
-  PressKeys(X(), *report, "Alt_L+a");
-  EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+// OK, Enter, Escape and closing the report all let the window open, with
+// nothing drawn; only Abort ends the program, with status 0.
+TEST_F(EndToEnd, ReadErrorReportEndsTheProgramOnlyOnAbort) {
+  for (const std::string answer : {"Return", "Escape", "close", "Alt_L+a"}) {
+    SCOPED_TRACE(answer);
+    Viewer viewer(*server, {"/proc/self/mem"}, kReadError);
+    const auto report = WaitForWindow(X(), viewer.Pid(), "Error");
+    ASSERT_TRUE(report);
+    if (answer == "close")
+      RequestClose(X(), *report);
+    else
+      PressKeys(X(), *report, answer);
+    if (answer == "Alt_L+a") {
+      EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+      continue;
+    }
+    const Window window = MainWindow(viewer);
+    ASSERT_NE(window, 0u);
+    ExpectNothingDrawn(X(), window);
+    CloseAndExpectStatusZero(viewer, window);
+  }
 }
 
 }  // namespace

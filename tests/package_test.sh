@@ -20,6 +20,8 @@ for file in usr/bin/scrkiv usr/share/applications/scrkiv.desktop \
   usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/scrkiv.png; do
   check "it holds /$file" grep -qE " \./$file\$" <<<"$contents"
 done
+check "the description reads as written" \
+  grep -qxF "  memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window." <<<"$info"
 check "no maintainer scripts: the caches are refreshed by triggers" \
   bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -qE 'postinst|postrm|preinst|prerm'"
 

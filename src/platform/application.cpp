@@ -1,3 +1,5 @@
+#include <gdk/gdkkeysyms.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -38,21 +40,53 @@ TErrorText Describe(std::exception_ptr Error) {
 
 constexpr int kResponseAbort = 1;
 
-// True when the user chose Abort; OK and closing the dialog both go on.
+// Every label's text under Widget, one per line, in the order shown.
+void CollectLabels(GtkWidget* Widget, std::string& Text) {
+  if (GTK_IS_LABEL(Widget) && gtk_widget_get_visible(Widget)) {
+    if (!Text.empty()) Text += '\n';
+    Text += gtk_label_get_text(GTK_LABEL(Widget));
+  } else if (GTK_IS_CONTAINER(Widget) && !GTK_IS_BUTTON(Widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(Widget));
+    for (GList* child = children; child; child = child->next)
+      CollectLabels(GTK_WIDGET(child->data), Text);
+    g_list_free(children);
+  }
+}
+
+// Ctrl+C copies the whole report, as the user sees it, to the clipboard, so
+// that it can be pasted into a bug report.
+gboolean CopyOnCtrlC(GtkWidget* Dialog, GdkEventKey* Key, gpointer) {
+  if (!(Key->state & GDK_CONTROL_MASK) || gdk_keyval_to_lower(Key->keyval) != GDK_KEY_c)
+    return FALSE;
+  std::string text;
+  CollectLabels(Dialog, text);
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                         static_cast<gint>(text.size()));
+  return TRUE;
+}
+
+// True when the user chose Abort; OK, Escape and closing the dialog all go on.
+// The report's own words are English whatever the locale (the toolkit's stock
+// buttons would be translated, and half a report in another language reads
+// worse than a whole one in English); the system's text for the error
+// follows the locale.
 bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                              GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  // While it is the program's only window, the taskbar must show it.
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
   if (Icon) SetIconAfterFirstPaint(dialog, *Icon);
   const std::string detail =
       Text.Detail + (Text.Detail.empty() ? "" : "\n\n") +
       "OK goes on with what has been done so far; Abort ends the program.";
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                            detail.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Abort", kResponseAbort, GTK_STOCK_OK,
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Abort", kResponseAbort, "_OK",
                          GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(CopyOnCtrlC), nullptr);
   // Enter must mean OK, so OK rather than the first button holds the focus.
   gtk_widget_grab_focus(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
@@ -66,6 +100,10 @@ bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
 void InitializePlatform(int& argc, char**& argv) {
   gtk_init(&argc, &argv);
   Arguments().assign(argv, argv + argc);
+  // After the toolkit's options, a first "--" ends the options: what follows
+  // is taken as it stands, so that a file called "-x.scr" can be named.
+  if (Arguments().size() > 1 && Arguments()[1] == "--")
+    Arguments().erase(Arguments().begin() + 1);
 }
 
 int ParamCount() { return static_cast<int>(Arguments().size()) - 1; }

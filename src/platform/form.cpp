@@ -60,7 +60,13 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
     if (!button->OnClick)
       throw EResNotFound("no handler " + std::string(Resource.OnClick));
   }
-  if (Resource.TabOrder == 0) ActiveControl = control;
+  if (Resource.TabOrder >= 0) {
+    gtk_widget_set_can_focus(control->Native().Widget, TRUE);
+    if (!ActiveControl || Resource.TabOrder < ActiveTabOrder) {
+      ActiveControl = control;
+      ActiveTabOrder = Resource.TabOrder;
+    }
+  }
 }
 
 void TForm::Show() {

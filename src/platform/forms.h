@@ -40,12 +40,15 @@ class TForm : public TObject {
   void CloseEndsEventLoop();
 
   std::unique_ptr<TNativeForm> NativeForm;
+  // The tab stop first in the layout's tab order: it has the keyboard focus
+  // when the form is shown.
   TControl* ActiveControl = nullptr;
+  int ActiveTabOrder = 0;
 };
 
 // Starts the toolkit and takes its own options (--display, --name, --class,
-// --sync, ...) out of the command line; the toolkit ends the process with its
-// own message when no display can be opened.
+// --sync, ...) out of the command line, and a "--" that follows them; the
+// toolkit ends the process with its own message when no display can be opened.
 void InitializePlatform(int& argc, char**& argv);
 // The command line left after the toolkit took its options; ParamStr(0) is
 // the program, and an Index past the end gives "".

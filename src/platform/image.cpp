@@ -2,8 +2,10 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "controls.h"
+#include "fonts.h"
 #include "native.h"
 
 // The off-screen raster: a Cairo RGB24 image surface, whose pixels are
@@ -56,12 +58,34 @@ TDrawingSurface::TRaster TImage::CreateRaster() {
           cairo_image_surface_get_stride(surface) / 4};
 }
 
+namespace {
+
+// The picture is 1:1 pixels, so its text is sized in pixels: the same whatever
+// the screen's dpi or the user's font size, and a 32-character line fits the
+// 256-pixel picture from x = 25 with room to spare.
+constexpr int kTextPixelSize = 12;
+
+// Grey antialiasing and fixed hinting whatever the desktop asks for: subpixel
+// colour fringes would put colours into a black-on-white line.
+void UseFixedFontOptions(PangoContext* Context) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(Context, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace
+
 void TImage::TextOut(int X, int Y, std::string_view Text) {
   EnsureRaster();
   GtkWidget* widget = Native().Widget;
   cairo_t* cr = cairo_create(CairoRaster->ForCairo());
-  gtk_widget_ensure_style(widget);  // the default font comes from the style
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  UseFixedFontOptions(pango_layout_get_context(layout));
+  pango_layout_set_font_description(layout, DefaultFaceAtPixels(kTextPixelSize).get());
   pango_layout_set_text(layout, Text.data(), static_cast<int>(Text.size()));
   pango_cairo_update_layout(cr, layout);
   int width = 0, height = 0;

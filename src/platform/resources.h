@@ -14,7 +14,8 @@ struct TComponentResource {
   int Left, Top, Width, Height;
   std::string_view Caption = {};  // empty: the control's default
   std::string_view OnClick = {};  // name of the form's handler; empty: none
-  int TabOrder = -1;              // -1: not a tab stop
+  int TabOrder = -1;              // place among the tab stops, the lowest holding the
+                                  // focus first; -1: the control never takes the focus
 };
 
 struct TFormResource {

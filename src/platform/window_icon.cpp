@@ -5,36 +5,30 @@
 
 namespace {
 
-// Writes _NET_WM_ICON straight from the compiled-in RGBA images: width,
-// height, then one 0xAARRGGBB word a pixel, for each image. The words go out
-// a slice at a time (later slices appended), so no copy of the whole icon is
-// ever held.
+// Writes _NET_WM_ICON from the compiled-in RGBA images: width, height, then
+// one 0xAARRGGBB word a pixel, for each image. The whole property goes in one
+// change: a window manager may read it at any moment, and one that finds half
+// an icon puts its own in its place.
 void WriteIconProperty(GdkWindow* Window, const TIconResource& Icon) {
-  constexpr std::size_t kSliceWords = 8192;
-  const GdkAtom property = gdk_atom_intern_static_string("_NET_WM_ICON");
-  const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
-  std::vector<gulong> slice;  // format 32 properties travel as longs in Xlib
-  slice.reserve(kSliceWords);
-  GdkPropMode mode = GDK_PROP_MODE_REPLACE;
-  const auto send = [&] {
-    gdk_property_change(Window, property, cardinal, 32, mode,
-                        reinterpret_cast<const guchar*>(slice.data()),
-                        static_cast<gint>(slice.size()));
-    mode = GDK_PROP_MODE_APPEND;
-    slice.clear();
-  };
-  const auto put = [&](gulong word) {
-    slice.push_back(word);
-    if (slice.size() == kSliceWords) send();
-  };
+  std::size_t words = 0;
+  for (const TIconImage& image : Icon)
+    words +=
+        2 + static_cast<std::size_t>(image.Size) * static_cast<std::size_t>(image.Size);
+  std::vector<gulong> property;  // format 32 properties travel as longs in Xlib
+  property.reserve(words);
   for (const TIconImage& image : Icon) {
-    put(static_cast<gulong>(image.Size));
-    put(static_cast<gulong>(image.Size));
+    property.push_back(static_cast<gulong>(image.Size));
+    property.push_back(static_cast<gulong>(image.Size));
     const unsigned char* rgba = image.Rgba;
     for (int pixel = 0; pixel < image.Size * image.Size; ++pixel, rgba += 4)
-      put(gulong{rgba[3]} << 24 | gulong{rgba[0]} << 16 | gulong{rgba[1]} << 8 | rgba[2]);
+      property.push_back(gulong{rgba[3]} << 24 | gulong{rgba[0]} << 16 |
+                         gulong{rgba[1]} << 8 | rgba[2]);
   }
-  if (!slice.empty()) send();
+  gdk_property_change(Window, gdk_atom_intern_static_string("_NET_WM_ICON"),
+                      gdk_atom_intern_static_string("CARDINAL"), 32,
+                      GDK_PROP_MODE_REPLACE,
+                      reinterpret_cast<const guchar*>(property.data()),
+                      static_cast<gint>(property.size()));
 }
 
 // The window (referenced while the idle call is pending) and its icon.

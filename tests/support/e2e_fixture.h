@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <span>
+#include <sstream>
 #include <thread>
 
+#include "support/expected_text.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -16,101 +19,123 @@
 namespace e2e {
 
 inline constexpr int kImageLeft = 8, kImageTop = 8;
+inline constexpr int kButtonLeft = 56, kButtonTop = 208, kButtonWidth = 162,
+                     kButtonHeight = 26;
 inline constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+inline const std::string kUsageText = " Sintaxi: KivSCR <nomarxiu.scr> ";
+inline const std::string kCannotOpenText = "  Arxiu no trobat o amb error.  ";
 
-class EndToEnd : public testing::Test {
- protected:
-  static void SetUpTestSuite() { server = new XServer(1280, 1024); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  ::Display* X() const { return server->Connection(); }
+// The colour each pixel (x, y) of the 256 x 192 picture area must have.
+using ExpectedPicture = std::function<std::uint32_t(int x, int y)>;
 
-  Window MainWindow(const Viewer& viewer) {
-    const auto window = WaitForWindow(X(), viewer.Pid(), "ScrKIV");
-    if (!window) ADD_FAILURE() << "no window";
-    return window.value_or(0);
-  }
-
-  void CloseAndExpectStatusZero(Viewer& viewer, Window window) {
-    RequestClose(X(), window);
-    EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
-  }
-
-  // Runs the viewer with arguments and checks what its window shows, then
-  // closes it and expects status 0.
-  void ExpectShowsPicture(const std::vector<std::string>& arguments,
-                          std::span<const std::uint8_t> file,
-                          const RunOptions& options = {});
-  void ExpectShowsCannotOpenLine(const std::vector<std::string>& arguments,
-                                 const RunOptions& options = {});
-  void ExpectShowsNothing(const std::vector<std::string>& arguments);
-
-  static inline XServer* server = nullptr;
-  TempDir dir;
+// How the picture area of a window differs from what it must show.
+struct PictureDifference {
+  int count = 0;  // pixels that differ
+  int x = 0, y = 0;
+  std::uint32_t expected = 0, shown = 0;  // at the first of them, (x, y)
 };
 
-// The picture a file gives by the placement rule, black where the file has no
-// byte (the raster starts black), at (8, 8) of the client area.
-inline bool ShowsPictureOf(std::span<const std::uint8_t> file, const Picture& window,
-                           int* mismatches = nullptr) {
-  int wrong = 0;
+inline PictureDifference Compare(const Picture& window, const ExpectedPicture& expected) {
+  PictureDifference difference;
+  if (window.width < kImageLeft + formula::kWidth ||
+      window.height < kImageTop + formula::kHeight)
+    return {formula::kWidth * formula::kHeight};
   for (int y = 0; y < formula::kHeight; ++y)
-    for (int x = 0; x < formula::kWidth; ++x)
-      if (window.At(kImageLeft + x, kImageTop + y) !=
-          formula::PixelRGB(file, x, y).value_or(kBlack))
-        ++wrong;
-  if (mismatches) *mismatches = wrong;
-  return wrong == 0;
+    for (int x = 0; x < formula::kWidth; ++x) {
+      const std::uint32_t shown = window.At(kImageLeft + x, kImageTop + y);
+      const std::uint32_t wanted = expected(x, y);
+      if (shown != wanted && difference.count++ == 0)
+        difference = {1, x, y, wanted, shown};
+    }
+  return difference;
+}
+
+inline std::string Describe(const PictureDifference& difference) {
+  std::ostringstream text;
+  text << difference.count << " pixels of the picture differ; the first, ("
+       << difference.x << ", " << difference.y << "), is " << std::hex << std::showbase
+       << difference.shown << " where " << difference.expected << " was expected";
+  return text.str();
+}
+
+// Captures the window until its picture area is what expected says, for a
+// few seconds at most, and fails with what differs.
+inline void ExpectPicture(::Display* x, Window window, const ExpectedPicture& expected) {
+  const Picture shown = CaptureWhen(
+      x, window, [&](const Picture& p) { return Compare(p, expected).count == 0; });
+  const PictureDifference difference = Compare(shown, expected);
+  EXPECT_EQ(difference.count, 0) << Describe(difference);
+}
+
+// The picture a file gives by the placement rule, black where the file has no
+// byte (the raster starts black).
+inline ExpectedPicture PictureOf(std::span<const std::uint8_t> file) {
+  return [file](int x, int y) { return formula::PixelRGB(file, x, y).value_or(kBlack); };
 }
 
 inline void ExpectPictureOf(std::span<const std::uint8_t> file, ::Display* x,
                             Window window) {
-  const Picture shown =
-      CaptureWhen(x, window, [&](const Picture& p) { return ShowsPictureOf(file, p); });
-  int mismatches = 0;
-  EXPECT_TRUE(ShowsPictureOf(file, shown, &mismatches)) << mismatches << " pixels differ";
+  ExpectPicture(x, window, PictureOf(file));
 }
 
-// A line of text as the image control draws it: black on an opaque white band
-// whose top-left corner is at (25, 70) of the picture; the rest stays black.
-inline void ExpectTextLineAt25x70(::Display* x, Window window) {
-  const Picture shown = CaptureWhen(x, window, [](const Picture& p) {
-    return p.At(kImageLeft + 25, kImageTop + 70) == kWhite;
+// A message line exactly as it must look: Text at (25, 70), black on white,
+// black around it.
+inline void ExpectTextLine(::Display* x, Window window, const std::string& text) {
+  const Picture line = ExpectedTextPicture(text);
+  ExpectPicture(x, window, [&](int px, int py) { return line.At(px, py); });
+}
+
+// The colour of the window's own background, from the margin left of the picture.
+inline std::uint32_t Background(const Picture& window) { return window.At(2, kImageTop); }
+
+// Where nothing is drawn, the image control shows the window's background.
+inline void ExpectNothingDrawn(::Display* x, Window window) {
+  const Picture settled = CaptureWhen(x, window, [](const Picture& p) {
+    return Compare(p, [&](int, int) { return Background(p); }).count == 0;
   });
-  int left = formula::kWidth, top = formula::kHeight, right = -1, bottom = -1;
-  bool textIsGrey = true, hasInk = false;
-  for (int y = 0; y < formula::kHeight; ++y)
-    for (int px = 0; px < formula::kWidth; ++px) {
-      const std::uint32_t rgb = shown.At(kImageLeft + px, kImageTop + y);
-      if (rgb == kBlack) continue;
-      left = std::min(left, px), right = std::max(right, px);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-      textIsGrey &= (rgb >> 16) == (rgb & 0xFF) && ((rgb >> 8) & 0xFF) == (rgb & 0xFF);
-    }
-  ASSERT_EQ(left, 25);
-  ASSERT_EQ(top, 70);
-  EXPECT_GT(right - left, 100) << "a 32-character line";
-  EXPECT_GE(bottom - top, 8);
-  EXPECT_LE(bottom - top, 40);
-  for (int y = top; y <= bottom; ++y)
-    for (int px = left; px <= right; ++px)
-      hasInk |= shown.At(kImageLeft + px, kImageTop + y) == kBlack;
-  EXPECT_TRUE(hasInk) << "black text inside the band";
-  EXPECT_TRUE(textIsGrey) << "black on white only";
-  for (auto [px, y] :
-       {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}})
-    EXPECT_EQ(shown.At(kImageLeft + px, kImageTop + y), kWhite)
-        << "band corner " << px << ", " << y;
+  const std::uint32_t background = Background(settled);
+  EXPECT_NE(background, kBlack) << "an empty picture is not a black raster";
+  const PictureDifference difference =
+      Compare(settled, [&](int, int) { return background; });
+  EXPECT_EQ(difference.count, 0) << Describe(difference);
 }
 
-// Some dark pixel of the text "Eixir" inside the button's 162 x 26 rectangle.
+// Some dark pixel of the text "Eixir" inside the button's 162 x 26 rectangle:
+// once it shows, the window has been painted.
 inline bool ButtonLabelShown(const Picture& window) {
-  for (int y = 208; y < 208 + 26; ++y)
-    for (int x = 56; x < 56 + 162; ++x)
+  if (window.width < kButtonLeft + kButtonWidth ||
+      window.height < kButtonTop + kButtonHeight)
+    return false;
+  for (int y = kButtonTop; y < kButtonTop + kButtonHeight; ++y)
+    for (int x = kButtonLeft; x < kButtonLeft + kButtonWidth; ++x)
       if (window.At(x, y) < 0x404040 && (window.At(x, y) & 0xFF) < 0x40) return true;
   return false;
+}
+
+// The button's frame lies on its stored rectangle, (56, 208) and 162 x 26:
+// each of its four edges is drawn (on the rectangle's edge or, as some themes
+// do, one pixel in), and below the picture the window shows nothing else.
+inline void ExpectButtonFrame(const Picture& window) {
+  const std::uint32_t background = Background(window);
+  int strays = 0, strayX = 0, strayY = 0;
+  bool left = false, right = false, top = false, bottom = false;
+  const int buttonRight = kButtonLeft + kButtonWidth - 1;
+  const int buttonBottom = kButtonTop + kButtonHeight - 1;
+  for (int y = kImageTop + formula::kHeight; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x) {
+      if (window.At(x, y) == background) continue;
+      const bool inside =
+          x >= kButtonLeft && x <= buttonRight && y >= kButtonTop && y <= buttonBottom;
+      if (!inside && strays++ == 0) strayX = x, strayY = y;
+      if (!inside) continue;
+      left |= x <= kButtonLeft + 1, right |= x >= buttonRight - 1;
+      top |= y <= kButtonTop + 1, bottom |= y >= buttonBottom - 1;
+    }
+  EXPECT_EQ(strays, 0) << "drawn outside the button, first at (" << strayX << ", "
+                       << strayY << ")";
+  EXPECT_TRUE(left && right && top && bottom)
+      << "edges drawn: left " << left << ", right " << right << ", top " << top
+      << ", bottom " << bottom;
 }
 
 // Writes bytes to a pipe or FIFO 500 at a time with pauses between, as a
@@ -126,38 +151,55 @@ inline void WriteInPieces(const std::string& path, std::span<const std::uint8_t>
   }
 }
 
-inline void EndToEnd::ExpectShowsPicture(const std::vector<std::string>& arguments,
-                                         std::span<const std::uint8_t> file,
-                                         const RunOptions& options) {
-  Viewer viewer(*server, arguments, options);
-  const Window window = MainWindow(viewer);
-  ASSERT_NE(window, 0u);
-  ExpectPictureOf(file.first(std::min(file.size(), formula::kScreenBytes)), X(), window);
-  CloseAndExpectStatusZero(viewer, window);
-}
+class EndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XServer(1280, 1024); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  ::Display* X() const { return server->Connection(); }
 
-inline void EndToEnd::ExpectShowsCannotOpenLine(const std::vector<std::string>& arguments,
-                                                const RunOptions& options) {
-  Viewer viewer(*server, arguments, options);
-  const Window window = MainWindow(viewer);
-  ASSERT_NE(window, 0u);
-  ExpectTextLineAt25x70(X(), window);
-  CloseAndExpectStatusZero(viewer, window);
-}
+  Window MainWindow(const Viewer& viewer) {
+    const auto window = WaitForWindow(X(), viewer.Pid(), "ScrKIV", viewer.Patience());
+    if (!window) ADD_FAILURE() << "no window";
+    return window.value_or(0);
+  }
 
-// The picture is decoded before the window is first shown, so once the
-// button's label is on the screen the picture area is final: here one colour
-// all over, with no text band.
-inline void EndToEnd::ExpectShowsNothing(const std::vector<std::string>& arguments) {
-  Viewer viewer(*server, arguments);
-  const Window window = MainWindow(viewer);
-  ASSERT_NE(window, 0u);
-  const Picture shown = CaptureWhen(X(), window, ButtonLabelShown);
-  const std::uint32_t background = shown.At(kImageLeft, kImageTop);
-  for (int y = 0; y < formula::kHeight; ++y)
-    for (int x = 0; x < formula::kWidth; ++x)
-      ASSERT_EQ(shown.At(kImageLeft + x, kImageTop + y), background) << x << ", " << y;
-  CloseAndExpectStatusZero(viewer, window);
-}
+  void CloseAndExpectStatusZero(Viewer& viewer, Window window) {
+    RequestClose(X(), window);
+    EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+  }
+
+  // Runs the viewer with arguments, checks what its window shows, then closes
+  // it and expects status 0.
+  void ExpectShows(const std::vector<std::string>& arguments,
+                   const std::function<void(Window)>& check,
+                   const RunOptions& options = {}) {
+    Viewer viewer(*server, arguments, options);
+    const Window window = MainWindow(viewer);
+    ASSERT_NE(window, 0u);
+    check(window);
+    CloseAndExpectStatusZero(viewer, window);
+  }
+  void ExpectShowsPicture(const std::vector<std::string>& arguments,
+                          std::span<const std::uint8_t> file,
+                          const RunOptions& options = {}) {
+    const auto screen = file.first(std::min(file.size(), formula::kScreenBytes));
+    ExpectShows(
+        arguments, [&](Window w) { ExpectPictureOf(screen, X(), w); }, options);
+  }
+  void ExpectShowsCannotOpenLine(const std::vector<std::string>& arguments,
+                                 const RunOptions& options = {}) {
+    ExpectShows(
+        arguments, [&](Window w) { ExpectTextLine(X(), w, kCannotOpenText); }, options);
+  }
+  void ExpectShowsNothing(const std::vector<std::string>& arguments) {
+    ExpectShows(arguments, [&](Window w) { ExpectNothingDrawn(X(), w); });
+  }
+
+  static inline XServer* server = nullptr;
+  TempDir dir;
+};
 
 }  // namespace e2e

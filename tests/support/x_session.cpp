@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -65,19 +64,21 @@ std::string ReadLine(int fd) {
   return line.substr(0, line.find('\n'));
 }
 
+// The 32-bit items of a property of the given type.
 std::vector<unsigned long> CardinalProperty(::Display* display, Window window,
-                                            const char* name) {
+                                            const char* name, Atom wanted = XA_CARDINAL) {
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::vector<unsigned long> values;
   if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1L << 24,
-                         False, XA_CARDINAL, &type, &format, &count, &after,
+                         False, wanted, &type, &format, &count, &after,
                          &data) == Success &&
       data && format == 32) {
     const auto* longs = reinterpret_cast<unsigned long*>(data);  // Xlib's 32-bit items
-    values.assign(longs, longs + count);
+    // Xlib sign-extends each 32-bit item into its long.
+    for (unsigned long i = 0; i < count; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
   }
   if (data) XFree(data);
   return values;
@@ -131,6 +132,33 @@ XServer::~XServer() {
   }
 }
 
+WindowManager::WindowManager(const XServer& server,
+                             const std::vector<std::string>& command) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    DieWithParent();
+    ::setenv("DISPLAY", server.Name().c_str(), 1);
+    RedirectTo(0, "/dev/null", O_RDONLY);
+    RedirectTo(1, "/dev/null", O_WRONLY);
+    RedirectTo(2, "/dev/null", O_WRONLY);
+    Exec(command);
+  }
+  ::Display* display = server.Connection();
+  const auto deadline = Clock::now() + kPatience;
+  while (CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK",
+                          XA_WINDOW)
+             .empty() &&
+         Clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
 namespace {
 
 // Copies of the viewer and its leak suppressions that any user can read, for
@@ -157,7 +185,8 @@ std::filesystem::path CopyForEveryone(std::string& folder) {
 }  // namespace
 
 Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
-               const RunOptions& options) {
+               const RunOptions& options)
+    : patience_(options.patience) {
   const bool dropRoot = options.asNobody && ::geteuid() == 0;
   std::string binary = SCRKIV_BINARY, suppressions = SCRKIV_LSAN_SUPPRESSIONS;
   if (dropRoot) {
@@ -165,8 +194,10 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
     binary = folder / "scrkiv";
     suppressions = folder / "lsan.supp";
   }
-  log_ = "/tmp/scrkiv-viewer-" + std::to_string(::getpid()) + "-" +
-         std::to_string(++viewersStarted) + ".log";
+  const std::string logs = "/tmp/scrkiv-viewer-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(++viewersStarted);
+  stdoutLog_ = logs + ".out";
+  if (options.stderrPath.empty()) stderrLog_ = logs + ".err";
   pid_ = ::fork();
   if (pid_ != 0) return;
   ::setenv("DISPLAY",
@@ -174,12 +205,14 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
   // Fontconfig's caches that live until exit are not ours to report.
   ::setenv("LSAN_OPTIONS",
            ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
+  for (const std::string& setting : options.environment)
+    ::putenv(const_cast<char*>(setting.c_str()));
   RedirectTo(0, options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(),
              O_RDONLY);
-  // Output goes to a file, never to the test runner's pipe, which a
+  // Output goes to files, never to the test runner's pipe, which a
   // leftover process would otherwise hold open.
-  RedirectTo(1, "/dev/null", O_WRONLY);
-  RedirectTo(2, (options.stderrPath.empty() ? log_ : options.stderrPath).c_str(),
+  RedirectTo(1, stdoutLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  RedirectTo(2, (options.stderrPath.empty() ? stderrLog_ : options.stderrPath).c_str(),
              O_WRONLY | O_CREAT | O_TRUNC);
   if (dropRoot) {
     const passwd* nobody = ::getpwnam("nobody");
@@ -198,12 +231,14 @@ Viewer::~Viewer() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  // What the viewer printed (a sanitizer's report, say) is shown when it
-  // did not end with status 0.
-  std::ifstream log(log_);
-  const std::string printed{std::istreambuf_iterator<char>(log), {}};
-  if (status_ != 0 && !printed.empty()) std::cerr << "viewer's output:\n" << printed;
-  ::unlink(log_.c_str());
+  for (const std::string& log : {stdoutLog_, stderrLog_}) {
+    if (log.empty()) continue;
+    std::ifstream in(log);
+    const std::string printed{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(printed, "") << "the viewer wrote to "
+                           << (log == stdoutLog_ ? "standard output" : "standard error");
+    ::unlink(log.c_str());
+  }
   std::error_code ignored;
   if (!copies_.empty()) std::filesystem::remove_all(copies_, ignored);
 }
@@ -217,31 +252,44 @@ bool Viewer::Running() {
 }
 
 std::optional<int> Viewer::WaitForExit() {
-  const auto deadline = Clock::now() + kPatience;
+  const auto deadline = Clock::now() + patience_;
   while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
   if (Running()) return std::nullopt;
   if (*status_ < 0) return std::nullopt;
   return status_;
 }
 
-std::optional<Window> FindWindow(::Display* display, pid_t pid,
-                                 const std::string& title) {
+namespace {
+
+std::optional<Window> FindBelow(::Display* display, Window under, pid_t pid,
+                                const std::string& title, int depth) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   std::optional<Window> found;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-    return found;
-  for (unsigned i = 0; i < count && !found; ++i)
+  if (!XQueryTree(display, under, &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count && !found; ++i) {
     if ((pid == 0 || PidOf(display, children[i]) == pid) &&
         Viewable(display, children[i]) && Title(display, children[i]) == title)
       found = children[i];
+    else if (depth > 0)
+      found = FindBelow(display, children[i], pid, title, depth - 1);
+  }
   if (children) XFree(children);
   return found;
 }
 
+}  // namespace
+
+std::optional<Window> FindWindow(::Display* display, pid_t pid,
+                                 const std::string& title) {
+  // A window manager's frame holds the client one or two levels down.
+  return FindBelow(display, DefaultRootWindow(display), pid, title, 2);
+}
+
 std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
-                                    const std::string& title) {
-  const auto deadline = Clock::now() + kPatience;
+                                    const std::string& title,
+                                    std::chrono::milliseconds patience) {
+  const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
     if (auto window = FindWindow(display, pid, title)) return window;
     std::this_thread::sleep_for(10ms);
@@ -267,8 +315,34 @@ Geometry GeometryOf(::Display* display, Window window) {
   return {x, y, attributes.width, attributes.height};
 }
 
+std::vector<std::string> AtomNames(::Display* display, Window window,
+                                   const std::string& property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False),
+                         0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display, atoms[i]);
+      names.emplace_back(name ? name : "");
+      if (name) XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  return names;
+}
+
+std::vector<unsigned long> IconWords(::Display* display, Window window) {
+  return CardinalProperty(display, window, "_NET_WM_ICON");
+}
+
 std::vector<std::pair<int, int>> IconSizes(::Display* display, Window window) {
-  const auto values = CardinalProperty(display, window, "_NET_WM_ICON");
+  const auto values = IconWords(display, window);
   std::vector<std::pair<int, int>> sizes;
   for (std::size_t at = 0; at + 2 <= values.size();) {
     const auto width = values[at], height = values[at + 1];
@@ -309,6 +383,49 @@ void ClickAt(::Display* display, Window window, int x, int y) {
   XTestFakeMotionEvent(display, -1, geometry.x + x, geometry.y + y, CurrentTime);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+std::string ClipboardText(::Display* display) {
+  const Window requestor =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom into = XInternAtom(display, "SCRKIV_TEST_PASTE", False);
+  // The owner takes the selection when it has handled the keys that copy.
+  for (auto until = Clock::now() + kPatience;
+       XGetSelectionOwner(display, clipboard) == None && Clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  XConvertSelection(display, clipboard, utf8, into, requestor, CurrentTime);
+  XFlush(display);
+  std::string text;
+  const auto deadline = Clock::now() + kPatience;
+  XEvent event;
+  while (Clock::now() < deadline) {
+    if (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    if (event.xselection.property != None) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, requestor, into, 0, 1L << 20, True, AnyPropertyType,
+                             &type, &format, &count, &after, &data) == Success &&
+          data && format == 8)
+        text.assign(reinterpret_cast<char*>(data), count);
+      if (data) XFree(data);
+    }
+    break;
+  }
+  XDestroyWindow(display, requestor);
+  return text;
+}
+
+void LookAway(::Display* display) {
+  XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
   XSync(display, False);
 }
 

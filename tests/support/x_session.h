@@ -2,7 +2,11 @@
 // ways a person meets its window (look at its pixels, click, type, close).
 #pragma once
 
+// gtest before Xlib, whose macros (None, Bool, ...) clash with gtest's names.
+// clang-format off
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
+// clang-format on
 #include <sys/types.h>
 
 #include <chrono>
@@ -15,9 +19,10 @@
 namespace e2e {
 
 using namespace std::chrono_literals;
-// How long to wait for something that should happen promptly before calling
-// it a failure. Generous, for loaded machines and sanitizer builds.
-inline constexpr auto kPatience = 60s;
+// How long to wait for a window, an exit or a picture before calling it a
+// failure: the viewer needs well under a second for any of them, even in a
+// sanitizer build on a loaded machine.
+inline constexpr std::chrono::milliseconds kPatience = 10s;
 
 // Xvfb on a free display number, with no window manager. -noreset keeps it
 // up between clients, so a client that connects as the last one leaves is
@@ -39,15 +44,18 @@ class XServer {
 };
 
 struct RunOptions {
-  bool asNobody = false;                  // give up root before exec
-  std::string stdinPath = {};             // empty: /dev/null
-  std::vector<std::string> wrapper = {};  // a command to run the viewer under
-  std::string display = {};               // empty: the server's
-  std::string stderrPath = {};            // empty: inherited
+  bool asNobody = false;                           // give up root before exec
+  std::string stdinPath = {};                      // empty: /dev/null
+  std::vector<std::string> wrapper = {};           // a command to run the viewer under
+  std::string display = {};                        // empty: the server's
+  std::string stderrPath = {};                     // empty: captured, and must stay empty
+  std::chrono::milliseconds patience = kPatience;  // for its window and its exit
+  std::vector<std::string> environment = {};       // NAME=value, added
 };
 
 // The viewer binary run with arguments on a server; killed if still running
-// when the object goes.
+// when the object goes. The viewer writes nothing to the console: anything it
+// printed on standard output or standard error is a test failure.
 class Viewer {
  public:
   Viewer(const XServer& server, const std::vector<std::string>& arguments,
@@ -57,16 +65,19 @@ class Viewer {
   Viewer& operator=(const Viewer&) = delete;
 
   pid_t Pid() const { return pid_; }
-  // The exit status, or nothing if it was still running after kPatience
-  // (it is killed then) or died from a signal.
+  std::chrono::milliseconds Patience() const { return patience_; }
+  // The exit status, or nothing if it was still running after its patience
+  // or died from a signal.
   std::optional<int> WaitForExit();
   bool Running();
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
-  std::string copies_;  // a folder of copies for an unprivileged run, if any
-  std::string log_;     // where its output goes
+  std::chrono::milliseconds patience_;
+  std::string copies_;     // a folder of copies for an unprivileged run, if any
+  std::string stdoutLog_;  // where its output goes
+  std::string stderrLog_;  // empty when the test reads standard error itself
 };
 
 struct Picture {
@@ -77,12 +88,26 @@ struct Picture {
   }
 };
 
-// A mapped top-level window of process pid whose title is title; pid 0
-// matches any process.
+// A window manager (the command, as {"openbox", "--sm-disable"}) running on
+// the server until the object goes; ready once it has announced itself.
+class WindowManager {
+ public:
+  WindowManager(const XServer& server, const std::vector<std::string>& command);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A mapped client window of process pid whose title is title, at the top
+// level or inside a window manager's frame; pid 0 matches any process.
 std::optional<Window> FindWindow(::Display* display, pid_t pid, const std::string& title);
-// Polls until FindWindow succeeds or kPatience runs out.
+// Polls until FindWindow succeeds or patience runs out.
 std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
-                                    const std::string& title);
+                                    const std::string& title,
+                                    std::chrono::milliseconds patience = kPatience);
 
 std::string Title(::Display* display, Window window);
 // Size of the window's client area, and its position on the screen.
@@ -90,6 +115,13 @@ struct Geometry {
   int x, y, width, height;
 };
 Geometry GeometryOf(::Display* display, Window window);
+// The names of the atoms in a window's property of type ATOM, as
+// _NET_WM_STATE.
+std::vector<std::string> AtomNames(::Display* display, Window window,
+                                   const std::string& property);
+// The window's _NET_WM_ICON as it stands: for each image its width, its
+// height and a 0xAARRGGBB word a pixel.
+std::vector<unsigned long> IconWords(::Display* display, Window window);
 // The sizes of the images in the window's _NET_WM_ICON.
 std::vector<std::pair<int, int>> IconSizes(::Display* display, Window window);
 
@@ -100,6 +132,12 @@ Picture CaptureWhen(::Display* display, Window window,
                     const std::function<bool(const Picture&)>& done);
 
 void ClickAt(::Display* display, Window window, int x, int y);
+// The text that the owner of the CLIPBOARD selection gives as UTF-8, once
+// somebody owns it; empty when nobody does or no answer came.
+std::string ClipboardText(::Display* display);
+// Moves the pointer to the screen's top-left corner and gives no window the
+// keyboard focus, so that nothing shows hover or focus.
+void LookAway(::Display* display);
 // Gives the window the keyboard focus, then presses and releases the keys
 // together, as "Alt_L+a" or "Return".
 void PressKeys(::Display* display, Window window, const std::string& keys);

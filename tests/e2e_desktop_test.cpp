@@ -1,0 +1,143 @@
+// The same window on every desktop: under a real window manager, in the
+// themes people use, at any font size and dpi.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/icon.h"
+#include "support/e2e_fixture.h"
+
+namespace {
+
+using namespace e2e;
+
+// A desktop's look, as its settings daemon or the user's gtkrc gives it.
+struct Look {
+  std::string name;
+  std::string gtkrc;
+};
+
+const Look kLooks[] = {
+    {"default theme", ""},
+    {"Adwaita", "gtk-theme-name = \"Adwaita\"\n"},
+    {"Clearlooks", "gtk-theme-name = \"Clearlooks\"\n"},
+    {"Raleigh", "gtk-theme-name = \"Raleigh\"\n"},
+    {"Adwaita, Sans 14", "gtk-theme-name = \"Adwaita\"\ngtk-font-name = \"Sans 14\"\n"},
+    {"default theme, 120 dpi", "gtk-xft-dpi = 122880\n"},
+    {"Clearlooks, 144 dpi", "gtk-theme-name = \"Clearlooks\"\ngtk-xft-dpi = 147456\n"},
+    {"Raleigh, 192 dpi, Sans 20",
+     "gtk-theme-name = \"Raleigh\"\ngtk-xft-dpi = 196608\ngtk-font-name = \"Sans 20\"\n"},
+};
+
+// Luminance, 0 ... 255.
+int Lightness(std::uint32_t rgb) {
+  return static_cast<int>(
+      (299 * (rgb >> 16) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF)) / 1000);
+}
+
+// The caption "Eixir" stands whole and centred in the button: its ink, told
+// from the button's face row by row, has the size the text has at 13 pixels,
+// and lies where a box of the text's logical size centred in the button puts
+// it. Only the middle of the button is searched, clear of every theme's frame.
+void ExpectCaptionWholeAndCentred(const Picture& window) {
+  constexpr int kFrame = 4, kHalfWidth = 50;
+  const int middle = kButtonLeft + kButtonWidth / 2;
+  int left = window.width, right = -1, top = window.height, bottom = -1;
+  for (int y = kButtonTop + kFrame; y < kButtonTop + kButtonHeight - kFrame; ++y) {
+    const int face = Lightness(window.At(middle - kHalfWidth - 1, y));
+    for (int x = middle - kHalfWidth; x < middle + kHalfWidth; ++x)
+      if (face - Lightness(window.At(x, y)) > 0x50) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  }
+  const TextBoxes text = MeasureText("Eixir", 13);
+  // Antialiased edges may fall under the threshold: a pixel either way.
+  EXPECT_NEAR(right - left + 1, text.inkWidth, 2) << "caption ink width";
+  EXPECT_NEAR(bottom - top + 1, text.inkHeight, 2) << "caption ink height";
+  const double boxLeft = kButtonLeft + (kButtonWidth - text.logicalWidth) / 2.0;
+  const double boxTop = kButtonTop + (kButtonHeight - text.logicalHeight) / 2.0;
+  EXPECT_NEAR(left, boxLeft + text.inkX, 2) << "caption ink left";
+  EXPECT_NEAR(top, boxTop + text.inkY, 2) << "caption ink top";
+}
+
+TEST_F(EndToEnd, SameWindowInEveryThemeFontSizeAndDpi) {
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name);
+    const std::string gtkrc = dir.path() / "gtkrc";
+    std::ofstream(gtkrc) << look.gtkrc;
+    const RunOptions options = {.environment = {"GTK2_RC_FILES=" + gtkrc}};
+    for (const auto& [argument, text] :
+         {std::pair<std::string, std::string>{"", kUsageText},
+          {(dir.path() / "missing.scr").string(), kCannotOpenText}}) {
+      Viewer viewer(*server,
+                    argument.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{argument},
+                    options);
+      const Window window = MainWindow(viewer);
+      ASSERT_NE(window, 0u);
+      ExpectTextLine(X(), window, text);
+      LookAway(X());
+      const Picture shown = CaptureWhen(X(), window, ButtonLabelShown);
+      ExpectButtonFrame(shown);
+      ExpectCaptionWholeAndCentred(shown);
+      CloseAndExpectStatusZero(viewer, window);
+    }
+  }
+}
+
+// _NET_WM_ICON holds exactly the program's six images, in one piece.
+std::vector<unsigned long> OurIconWords() {
+  std::vector<unsigned long> words;
+  for (const TIconImage& image : MAINICON) {
+    words.push_back(static_cast<unsigned long>(image.Size));
+    words.push_back(static_cast<unsigned long>(image.Size));
+    for (int i = 0; i < image.Size * image.Size; ++i) {
+      const unsigned char* rgba = image.Rgba + 4 * i;
+      words.push_back(static_cast<unsigned long>(rgba[3]) << 24 |
+                      static_cast<unsigned long>(rgba[0]) << 16 |
+                      static_cast<unsigned long>(rgba[1]) << 8 | rgba[2]);
+    }
+  }
+  return words;
+}
+
+// Openbox reads the icon whenever it changes; an icon sent in pieces got
+// replaced by its own. Over many starts, the window and the error report
+// keep exactly ours.
+TEST_F(EndToEnd, IconKeptUnderOpenbox) {
+  XServer desktop(1280, 1024);
+  WindowManager openbox(desktop, {"openbox", "--sm-disable"});
+  const auto ours = OurIconWords();
+  const auto screen = dir.Write("icon.scr", formula::PseudoRandomBytes(6912, 41));
+  for (int start = 0; start < 20; ++start) {
+    for (const auto& [path, title] :
+         {std::pair<std::string, std::string>{screen, "ScrKIV"},
+          {"/proc/self/mem", "Error"}}) {
+      SCOPED_TRACE(title + ", start " + std::to_string(start));
+      Viewer viewer(desktop, {path});
+      const auto window = WaitForWindow(desktop.Connection(), viewer.Pid(), title);
+      ASSERT_TRUE(window);
+      const auto settled =
+          CaptureWhen(desktop.Connection(), *window, [&](const Picture&) {
+            return IconWords(desktop.Connection(), *window) == ours;
+          });
+      const auto words = IconWords(desktop.Connection(), *window);
+      ASSERT_EQ(words.size(), ours.size());
+      const auto differs = std::mismatch(words.begin(), words.end(), ours.begin());
+      EXPECT_TRUE(differs.first == words.end())
+          << "the icon differs from the program's from word "
+          << (differs.first - words.begin()) << ": " << std::hex << *differs.first
+          << " where " << *differs.second << " was expected";
+      if (title == "Error") {
+        PressKeys(desktop.Connection(), *window, "Alt_L+a");
+        EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+      } else {
+        RequestClose(desktop.Connection(), *window);
+        EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+      }
+    }
+  }
+}
+
+}  // namespace
