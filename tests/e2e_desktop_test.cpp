@@ -2,6 +2,8 @@
 // themes people use, at any font size and dpi.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/icon.h"
@@ -84,6 +86,31 @@ TEST_F(EndToEnd, SameWindowInEveryThemeFontSizeAndDpi) {
       CloseAndExpectStatusZero(viewer, window);
     }
   }
+}
+
+// Under a Catalan locale the system's text for the error is Catalan, and the
+// report's own words, buttons included, stay in one language.
+TEST_F(EndToEnd, ReportKeepsOneLanguageUnderCatalan) {
+  const std::string locales = dir.path() / "locales";
+  std::filesystem::create_directory(locales);
+  ASSERT_EQ(
+      std::system(("localedef -i ca_ES -f UTF-8 " + locales + "/ca_ES.UTF-8").c_str()),
+      0);
+  Viewer viewer(*server, {"/proc/self/mem"},
+                {.environment = {"LOCPATH=" + locales, "LC_ALL=ca_ES.UTF-8"}});
+  const auto report = WaitForWindow(X(), viewer.Pid(), "Error");
+  ASSERT_TRUE(report);
+  CaptureWhen(X(), *report, [](const Picture& p) { return p.width > 0; });
+  PressKeys(X(), *report, "Control_L+c");
+  const std::string text = ClipboardText(X());
+  EXPECT_NE(text.find("Entrada/Sortida"), std::string::npos)
+      << "the locale applies: " << text;
+  EXPECT_NE(text.find("OK goes on with what has been done so far"), std::string::npos)
+      << text;
+  for (const std::string button : {"\nOK\n", "\nAbort\n"})
+    EXPECT_NE((text + "\n").find(button), std::string::npos) << "the buttons: " << text;
+  PressKeys(X(), *report, "Alt_L+a");
+  EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0));
 }
 
 // _NET_WM_ICON holds exactly the program's six images, in one piece.

@@ -40,12 +40,13 @@ TErrorText Describe(std::exception_ptr Error) {
 
 constexpr int kResponseAbort = 1;
 
-// Every label's text under Widget, one per line, in the order shown.
+// Every label's text under Widget, the buttons' among them, one per line, in
+// the order shown.
 void CollectLabels(GtkWidget* Widget, std::string& Text) {
   if (GTK_IS_LABEL(Widget) && gtk_widget_get_visible(Widget)) {
     if (!Text.empty()) Text += '\n';
     Text += gtk_label_get_text(GTK_LABEL(Widget));
-  } else if (GTK_IS_CONTAINER(Widget) && !GTK_IS_BUTTON(Widget)) {
+  } else if (GTK_IS_CONTAINER(Widget)) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(Widget));
     for (GList* child = children; child; child = child->next)
       CollectLabels(GTK_WIDGET(child->data), Text);
