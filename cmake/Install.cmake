@@ -9,6 +9,34 @@ foreach(size 16 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The id that software centres know the program by. The project has no
+# domain of its own, so it takes the io.github.<organisation>.<name> form
+# that AppStream recommends for such projects.
+set(SCRKIV_APPSTREAM_ID io.github.scrkiv.scrkiv)
+configure_file(data/scrkiv.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/metainfo/${SCRKIV_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/metainfo/${SCRKIV_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${PROJECT_BINARY_DIR}/icons/${size}/image-x-zx-spectrum-screen.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes)
+endforeach()
+
+# The licence in Debian's machine-readable form, and the changelog in
+# Debian's format, made from CHANGELOG.md.
+set(SCRKIV_MAINTAINER "scrkiv developers <scrkiv@example.org>")
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          -DOUTPUT=${PROJECT_BINARY_DIR}/doc/changelog "-DMAINTAINER=${SCRKIV_MAINTAINER}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/doc/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The manual page, with the version filled in and compressed as Debian keeps them.
 configure_file(data/scrkiv.1 ${PROJECT_BINARY_DIR}/man/scrkiv.1 @ONLY)
 add_custom_command(
@@ -20,7 +48,7 @@ install(FILES ${PROJECT_BINARY_DIR}/man/scrkiv.1.gz DESTINATION ${CMAKE_INSTALL_
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrkiv)
-set(CPACK_PACKAGE_CONTACT "scrkiv developers <scrkiv@example.org>")
+set(CPACK_PACKAGE_CONTACT "${SCRKIV_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for ZX Spectrum screen files")
 # One string: separate strings would be joined with ";".
 set(CPACK_PACKAGE_DESCRIPTION

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks it as a desktop would:
-# the desktop entry validates, the MIME package is accepted, a .scr file gets
-# our type and our viewer, the icons are PNGs of their sizes, the manual page
-# reads without a warning, and DESTDIR is honoured.
-# Usage: install_test.sh BUILD_DIR
+# Installs the build into a scratch prefix and checks it as a desktop and a
+# software centre would: the desktop entry validates, the MIME package is
+# accepted, a .scr file gets our type, our icon and our viewer, the icons are
+# PNGs of their sizes, the AppStream metadata validates, the manual page reads
+# without a warning and shows the texts with every blank, the licence and
+# changelog are there, every file that names the version names VERSION, and
+# DESTDIR is honoured.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 source "$(dirname "$0")/support/checks.sh"
-build=$1
+build=$1 source=$2 version=$3
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -28,12 +31,52 @@ check "a .scr file is $type" test "$(xdg-mime query filetype "$work/some.scr")" 
 check "$type opens with scrkiv.desktop" \
   test "$(xdg-mime query default "$type")" = scrkiv.desktop
 
+check "$type has our icon" grep -qxF "$type:image-x-zx-spectrum-screen" "$share/mime/icons"
+
 for size in 16 32 48 64 128 256; do
-  check "the ${size}px icon is a ${size} x ${size} PNG" bash -c \
-    "file -b '$share/icons/hicolor/${size}x${size}/apps/scrkiv.png' | grep -q '^PNG image data, $size x $size,'"
+  for icon in apps/scrkiv mimetypes/image-x-zx-spectrum-screen; do
+    check "the ${size}px $icon icon is a ${size} x ${size} PNG" bash -c \
+      "file -b '$share/icons/hicolor/${size}x${size}/$icon.png' | grep -q '^PNG image data, $size x $size,'"
+  done
 done
+
+metainfo=$share/metainfo/io.github.scrkiv.scrkiv.metainfo.xml
+validation=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || true
+echo "$validation"
+check "appstreamcli validate passes with nothing to say" \
+  grep -qx "✔ Validation was successful." <<<"$validation"
+
+manual=$(zcat "$share/man/man1/scrkiv.1.gz" | groff -man -Tutf8 -P-cbou -ww 2>&1)
 check "the manual page reads without a warning" \
   test -z "$(zcat "$share/man/man1/scrkiv.1.gz" | groff -man -ww -z 2>&1)"
+check "the manual page shows the usage line with its blanks" \
+  grep -qF '" Sintaxi: KivSCR <nomarxiu.scr> "' <<<"$manual"
+check "the manual page shows the error line with its blanks" \
+  grep -qF '"  Arxiu no trobat o amb error.  "' <<<"$manual"
+
+doc=$share/doc/scrkiv
+check "the copyright file is machine-readable, MIT (Expat)" bash -c \
+  "grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' '$doc/copyright' &&
+   grep -qx 'License: Expat' '$doc/copyright'"
+check "the copyright file carries the licence's text as LICENSE has it" \
+  test "$(awk '/^License: Expat$/ { n++; next } n == 2' "$doc/copyright" | sed 's/^ //; s/^\.$//')" \
+  = "$(sed -n '/^Permission/,$p' "$source/LICENSE")"
+
+# The version is written once, in CMake's project(); everything else follows.
+check "CHANGELOG.md's newest entry is $version" \
+  test "$(grep -m1 -oP '^## \K[0-9][^ ]*' "$source/CHANGELOG.md")" = "$version"
+zcat "$doc/changelog.gz" >"$work/changelog"
+check "the changelog's newest entry is $version" \
+  test "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version"
+check "the changelog has an entry for every release of CHANGELOG.md" \
+  test "$(zcat "$doc/changelog.gz" | grep -c '^scrkiv (')" = "$(grep -c '^## [0-9]' "$source/CHANGELOG.md")"
+check "the metainfo's newest release is $version" \
+  test "$(grep -m1 -oP '<release version="\K[^"]+' "$metainfo")" = "$version"
+check "the metainfo has a release for every release of CHANGELOG.md" \
+  test "$(grep -oP '<release version="\K[^"]+' "$metainfo" | tr '\n' ' ')" \
+  = "$(grep -oP '^## \K[0-9][^ ]*' "$source/CHANGELOG.md" | tr '\n' ' ')"
+check "the manual page is of scrkiv $version" \
+  grep -qF "scrkiv $version" <<<"$manual"
 
 DESTDIR=$work/staged cmake --install "$build" --prefix /usr >/dev/null
 check "DESTDIR is honoured" test -x "$work/staged/usr/bin/scrkiv"

@@ -50,9 +50,34 @@ Colour ShadeAt(double u, double v) {
   return kScreen;
 }
 
-}  // namespace
+constexpr Colour kSheet{0.97, 0.97, 0.95, 1};
+constexpr Colour kSheetEdge{0.55, 0.55, 0.58, 1};
+constexpr Colour kFold{0.82, 0.82, 0.80, 1};
 
-std::vector<std::uint8_t> Render(int size) {
+// The sheet spans u 0.14 ... 0.86 and v 0.04 ... 0.96, its top-right corner
+// folded down; the screen sits on it, scaled into its middle.
+Colour FileTypeShadeAt(double u, double v) {
+  constexpr double kLeft = 0.14, kRight = 0.86, kTop = 0.04, kBottom = 0.96,
+                   kFoldSize = 0.2;
+  constexpr double kEdge = 0.025;
+  if (u < kLeft || u > kRight || v < kTop || v > kBottom) return kTransparent;
+  const double pastFold = (u - (kRight - kFoldSize)) - (v - kTop);  // > 0: cut away
+  if (pastFold > 0) return kTransparent;
+  if (u > kRight - kFoldSize && v < kTop + kFoldSize)
+    return pastFold > -kEdge ? kSheetEdge : kFold;
+  if (u < kLeft + kEdge || u > kRight - kEdge || v < kTop + kEdge ||
+      v > kBottom - kEdge || pastFold > -kEdge)
+    return kSheetEdge;
+  // The program's screen, in the sheet's lower part.
+  constexpr double kScreenLeft = 0.2, kScreenTop = 0.34, kScreenSize = 0.6;
+  const Colour screen =
+      ShadeAt((u - kScreenLeft) / kScreenSize, (v - kScreenTop) / kScreenSize);
+  return screen.a > 0 ? screen : kSheet;
+}
+
+using Shade = Colour (*)(double u, double v);
+
+std::vector<std::uint8_t> RenderShade(int size, Shade shadeAt) {
   constexpr int kSamples = 4;  // 4 x 4 samples a pixel smooth the edges
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size * size * 4));
   for (int y = 0; y < size; ++y)
@@ -60,7 +85,7 @@ std::vector<std::uint8_t> Render(int size) {
       Colour sum{0, 0, 0, 0};
       for (int sy = 0; sy < kSamples; ++sy)
         for (int sx = 0; sx < kSamples; ++sx) {
-          const Colour c = ShadeAt((x + (sx + 0.5) / kSamples) / size,
+          const Colour c = shadeAt((x + (sx + 0.5) / kSamples) / size,
                                    (y + (sy + 0.5) / kSamples) / size);
           sum = {sum.r + c.r * c.a, sum.g + c.g * c.a, sum.b + c.b * c.a, sum.a + c.a};
         }
@@ -77,6 +102,14 @@ std::vector<std::uint8_t> Render(int size) {
       rgba[at + 3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
     }
   return rgba;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Render(int size) { return RenderShade(size, ShadeAt); }
+
+std::vector<std::uint8_t> RenderFileType(int size) {
+  return RenderShade(size, FileTypeShadeAt);
 }
 
 }  // namespace icon_art

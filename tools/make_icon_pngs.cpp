@@ -1,11 +1,14 @@
-// Writes the icon as PNG files for the desktop's icon theme, one a size, from
-// the same artwork that the program carries compiled in.
-// Usage: make_icon_pngs OUTPUT_DIR   (writes OUTPUT_DIR/<size>/scrkiv.png)
+// Writes the program's icon as PNG files for the desktop's icon theme, one a
+// size, from the same artwork that the program carries compiled in; and the
+// icon of the screen file type beside it.
+// Usage: make_icon_pngs OUTPUT_DIR   (writes OUTPUT_DIR/<size>/scrkiv.png and
+//                                     OUTPUT_DIR/<size>/image-x-zx-spectrum-screen.png)
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "icon_art.h"
 
@@ -13,10 +16,10 @@ namespace {
 
 constexpr std::array<int, 6> kSizes = {256, 128, 64, 48, 32, 16};
 
-bool WritePng(int size, const std::filesystem::path& file) {
-  auto rgba = icon_art::Render(size);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size,
-                                               size, size * 4, nullptr, nullptr);
+bool WritePng(int size, std::vector<std::uint8_t> rgba,
+              const std::filesystem::path& file) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               size, size, size * 4, nullptr, nullptr);
   GError* error = nullptr;
   const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
   if (!saved) std::cerr << file << ": " << error->message << "\n";
@@ -35,7 +38,10 @@ int main(int argc, char** argv) {
   for (int size : kSizes) {
     const auto folder = std::filesystem::path(argv[1]) / std::to_string(size);
     std::filesystem::create_directories(folder);
-    if (!WritePng(size, folder / "scrkiv.png")) return 1;
+    if (!WritePng(size, icon_art::Render(size), folder / "scrkiv.png") ||
+        !WritePng(size, icon_art::RenderFileType(size),
+                  folder / "image-x-zx-spectrum-screen.png"))
+      return 1;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,34 @@ std::filesystem::path CopyForEveryone(std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// NAME=value strings as execve takes them: the test's own environment with
+// settings replaced or added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment;
+  const auto name = [](const std::string& setting) {
+    return setting.substr(0, setting.find('='));
+  };
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (std::none_of(settings.begin(), settings.end(),
+                     [&](const std::string& s) { return name(s) == name(setting); }))
+      environment.push_back(setting);
+  }
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& string : strings) pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
 Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
                const RunOptions& options)
     : patience_(options.patience) {
@@ -198,32 +227,40 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
                            std::to_string(++viewersStarted);
   stdoutLog_ = logs + ".out";
   if (options.stderrPath.empty()) stderrLog_ = logs + ".err";
+  const std::string stderrPath =
+      options.stderrPath.empty() ? stderrLog_ : options.stderrPath;
+  const std::string stdinPath =
+      options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
+
+  // Everything the child needs is made here: between fork and exec it may
+  // not allocate, as another thread of the test (a writer feeding a FIFO)
+  // may hold the allocator's lock at the moment of the fork.
+  std::vector<std::string> settings = {
+      "DISPLAY=" + (options.display.empty() ? server.Name() : options.display),
+      // Fontconfig's caches that live until exit are not ours to report.
+      "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"};
+  settings.insert(settings.end(), options.environment.begin(), options.environment.end());
+  std::vector<std::string> environment = EnvironmentWith(settings);
+  std::vector<std::string> command = options.wrapper;
+  command.push_back(binary);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::vector<char*> envp = Pointers(environment), argv = Pointers(command);
+  const passwd* nobody = dropRoot ? ::getpwnam("nobody") : nullptr;
+  const uid_t uid = nobody ? nobody->pw_uid : 0;
+  const gid_t gid = nobody ? nobody->pw_gid : 0;
+  if (dropRoot && !nobody) throw std::runtime_error("no user nobody");
+
   pid_ = ::fork();
   if (pid_ != 0) return;
-  ::setenv("DISPLAY",
-           options.display.empty() ? server.Name().c_str() : options.display.c_str(), 1);
-  // Fontconfig's caches that live until exit are not ours to report.
-  ::setenv("LSAN_OPTIONS",
-           ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
-  for (const std::string& setting : options.environment)
-    ::putenv(const_cast<char*>(setting.c_str()));
-  RedirectTo(0, options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(),
-             O_RDONLY);
+  RedirectTo(0, stdinPath.c_str(), O_RDONLY);
   // Output goes to files, never to the test runner's pipe, which a
   // leftover process would otherwise hold open.
   RedirectTo(1, stdoutLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-  RedirectTo(2, (options.stderrPath.empty() ? stderrLog_ : options.stderrPath).c_str(),
-             O_WRONLY | O_CREAT | O_TRUNC);
-  if (dropRoot) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-      _exit(126);
-  }
+  RedirectTo(2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (dropRoot && (::setgid(gid) != 0 || ::setuid(uid) != 0)) _exit(126);
   DieWithParent();  // after the change of user, which clears it
-  std::vector<std::string> argv = options.wrapper;
-  argv.push_back(binary);
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  Exec(argv);
+  ::execvpe(argv[0], argv.data(), envp.data());
+  _exit(127);
 }
 
 Viewer::~Viewer() {
@@ -369,7 +406,7 @@ Picture Capture(::Display* display, Window window) {
 
 Picture CaptureWhen(::Display* display, Window window,
                     const std::function<bool(const Picture&)>& done) {
-  const auto deadline = Clock::now() + kPatience;
+  const auto deadline = Clock::now() + kSettle;
   Picture picture = Capture(display, window);
   while (!done(picture) && Clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);

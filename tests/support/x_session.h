@@ -19,10 +19,13 @@
 namespace e2e {
 
 using namespace std::chrono_literals;
-// How long to wait for a window, an exit or a picture before calling it a
-// failure: the viewer needs well under a second for any of them, even in a
-// sanitizer build on a loaded machine.
-inline constexpr std::chrono::milliseconds kPatience = 10s;
+// How long to wait for a window or an exit before calling it a failure: the
+// viewer needs about a second in a sanitizer build, several on a machine
+// busy with other builds.
+inline constexpr std::chrono::milliseconds kPatience = 20s;
+// How long a window that is already there may take to show what it must:
+// the picture is decoded before the window is first shown.
+inline constexpr std::chrono::milliseconds kSettle = 5s;
 
 // Xvfb on a free display number, with no window manager. -noreset keeps it
 // up between clients, so a client that connects as the last one leaves is
@@ -127,7 +130,7 @@ std::vector<std::pair<int, int>> IconSizes(::Display* display, Window window);
 
 // What the window shows now, from the screen.
 Picture Capture(::Display* display, Window window);
-// Captures until done(picture) holds or kPatience runs out; the last capture.
+// Captures until done(picture) holds or kSettle runs out; the last capture.
 Picture CaptureWhen(::Display* display, Window window,
                     const std::function<bool(const Picture&)>& done);
 
