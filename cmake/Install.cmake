@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, and the Debian package made from it.
 include(GNUInstallDirs)
 
-install(TARGETS scrkiv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS scrkiv scrkiv-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/scrkiv.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 foreach(size 16 32 48 64 128 256)
@@ -37,14 +38,17 @@ add_custom_command(
 add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual page, with the version filled in and compressed as Debian keeps them.
-configure_file(data/scrkiv.1 ${PROJECT_BINARY_DIR}/man/scrkiv.1 @ONLY)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/man/scrkiv.1.gz
-  COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/man/scrkiv.1 > ${PROJECT_BINARY_DIR}/man/scrkiv.1.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/man/scrkiv.1)
-add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/man/scrkiv.1.gz)
-install(FILES ${PROJECT_BINARY_DIR}/man/scrkiv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages, with the version filled in and compressed as Debian keeps them.
+foreach(page scrkiv scrkiv-thumbnailer)
+  configure_file(data/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.1.gz
+    COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/man/${page}.1 > ${PROJECT_BINARY_DIR}/man/${page}.1.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/man/${page}.1)
+  list(APPEND manual_pages ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+endforeach()
+add_custom_target(manual ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrkiv)

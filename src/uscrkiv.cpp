@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -84,14 +85,17 @@ class TReadOnlyFile {
   int Fd;
 };
 
-// One call of SHOWSCRFILE: its state and the small routines that share it.
+// One decode: its state and the small routines that share it. FROMF is the
+// file's first bytes, at most a whole screen.
 class TShowScr {
  public:
-  TShowScr(const TScreenBytes& Bytes, TDrawingSurface& Target)
-      : FROMF(Bytes), TARGETIMAGE(Target), SSPAL(defaultsspal) {
+  TShowScr(std::span<const std::uint8_t> Bytes, TDrawingSurface& Target)
+      : FROMF(Bytes.first(std::min(Bytes.size(), kScreenBytes))),
+        TARGETIMAGE(Target),
+        SSPAL(defaultsspal) {
     // Cells whose attribute byte the file does not reach stay 0: black on black.
-    for (std::size_t k = 0; k < kAttributeBytes && kBitmapBytes + k < FROMF.Size; ++k)
-      PAL[k] = FROMF.Data[kBitmapBytes + k];
+    for (std::size_t k = 0; k < kAttributeBytes && kBitmapBytes + k < FROMF.size(); ++k)
+      PAL[k] = FROMF[kBitmapBytes + k];
   }
 
   // Walks the bitmap bytes in file order: X runs across a pixel line of a
@@ -101,8 +105,8 @@ class TShowScr {
     std::int32_t X = 0, Y = 0, CF = 0, FORD = 0, GC = 0;
     std::size_t position = 0;
     do {
-      if (position == FROMF.Size) break;  // end of file: nothing more to draw
-      BUF = FROMF.Data[position++];
+      if (position == FROMF.size()) break;  // end of file: nothing more to draw
+      BUF = FROMF[position++];
       NUMREAD = 1;
       const std::int32_t a = PAL[static_cast<std::size_t>((Y + FORD) * 32 + X)];
       const TGraphicsColor paper = GPA(a);
@@ -123,7 +127,7 @@ class TShowScr {
       }
       GC += 1;
       if (GC == static_cast<std::int32_t>(kBitmapBytes)) NUMREAD = 0;
-    } while (NUMREAD != 0 && position < FROMF.Size);
+    } while (NUMREAD != 0 && position < FROMF.size());
   }
 
  private:
@@ -144,7 +148,7 @@ class TShowScr {
     TARGETIMAGE.SetPixel(X, Y, COLORSPC);
   }
 
-  const TScreenBytes& FROMF;
+  const std::span<const std::uint8_t> FROMF;
   TDrawingSurface& TARGETIMAGE;
   const std::array<TGraphicsColor, 16> SSPAL;
   std::array<std::uint8_t, kAttributeBytes> PAL{};
@@ -162,5 +166,9 @@ void SHOWSCRFILE(const std::string& FILENAME, TDrawingSurface& TARGETIMAGE) {
   }
   TScreenBytes bytes;
   bytes.Size = file->ReadFully(bytes.Data);
-  TShowScr(bytes, TARGETIMAGE).Walk();
+  PAINTSCREEN(std::span(bytes.Data).first(bytes.Size), TARGETIMAGE);
+}
+
+void PAINTSCREEN(std::span<const std::uint8_t> BYTES, TDrawingSurface& TARGETIMAGE) {
+  TShowScr(BYTES, TARGETIMAGE).Walk();
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/surface.h"
@@ -31,3 +33,10 @@ inline constexpr std::string_view kCannotOpenText = "  Arxiu no trobat o amb err
 // - A read that fails after the file was opened throws std::system_error with
 //   the errno value; nothing has been drawn by then.
 void SHOWSCRFILE(const std::string& FILENAME, TDrawingSurface& TARGETIMAGE);
+
+// The decoding core that every program reading screens shares: paints the
+// picture held by BYTES, the first bytes of a screen file, onto TARGETIMAGE,
+// exactly as SHOWSCRFILE paints a file that holds them. Knows no file or
+// toolkit; bytes after the first 6912 are ignored, and a short span draws
+// the bitmap bytes it has (cells without an attribute byte black on black).
+void PAINTSCREEN(std::span<const std::uint8_t> BYTES, TDrawingSurface& TARGETIMAGE);

@@ -47,8 +47,14 @@ check "appstreamcli validate passes with nothing to say" \
   grep -qx "✔ Validation was successful." <<<"$validation"
 
 manual=$(zcat "$share/man/man1/scrkiv.1.gz" | groff -man -Tutf8 -P-cbou -ww 2>&1)
-check "the manual page reads without a warning" \
-  test -z "$(zcat "$share/man/man1/scrkiv.1.gz" | groff -man -ww -z 2>&1)"
+for page in scrkiv scrkiv-thumbnailer; do
+  check "the manual page $page(1) reads without a warning" \
+    test -z "$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)"
+done
+check "the thumbnailer is installed beside the viewer" test -x "$prefix/bin/scrkiv-thumbnailer"
+check "the thumbnailer entry runs it for $type" bash -c \
+  "grep -qx 'Exec=scrkiv-thumbnailer -s %s %i %o' '$share/thumbnailers/scrkiv.thumbnailer' &&
+   grep -qx 'MimeType=$type;' '$share/thumbnailers/scrkiv.thumbnailer'"
 check "the manual page shows the usage line with its blanks" \
   grep -qF '" Sintaxi: KivSCR <nomarxiu.scr> "' <<<"$manual"
 check "the manual page shows the error line with its blanks" \

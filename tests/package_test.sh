@@ -16,7 +16,8 @@ check "the name is scrkiv_${version}_<arch>.deb" \
   grep -qE "^scrkiv_${version//./\\.}_[a-z0-9]+\.deb\$" <<<"$(basename "$package")"
 check "shlibdeps found GTK 2" grep -qE '^ Depends:.*libgtk2\.0-0' <<<"$info"
 check "shlibdeps found the C library" grep -qE '^ Depends:.*libc6' <<<"$info"
-for file in usr/bin/scrkiv usr/share/applications/scrkiv.desktop \
+for file in usr/bin/scrkiv usr/bin/scrkiv-thumbnailer usr/share/thumbnailers/scrkiv.thumbnailer \
+  usr/share/man/man1/scrkiv-thumbnailer.1.gz usr/share/applications/scrkiv.desktop \
   usr/share/mime/packages/scrkiv.xml usr/share/man/man1/scrkiv.1.gz \
   usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/scrkiv.png \
   usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/mimetypes/image-x-zx-spectrum-screen.png \

@@ -1,0 +1,136 @@
+// scrkiv-thumbnailer: makes a PNG thumbnail of a ZX Spectrum screen file, for
+// the desktop's thumbnail services.
+// Usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "png_file.h"
+#include "thumbnail.h"
+
+namespace {
+
+constexpr int kDefaultSize = 256, kLargestSize = 4096;
+constexpr int kNoThumbnail = 1, kUsageError = 2;
+
+struct TArguments {
+  int Size = kDefaultSize;
+  std::string Input, Output;
+};
+
+void Usage() { std::fputs("usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT\n", stderr); }
+
+std::optional<int> SizeOf(const char* Text) {
+  char* end = nullptr;
+  errno = 0;
+  const long size = std::strtol(Text, &end, 10);
+  if (errno != 0 || end == Text || *end != '\0' || size < 1 || size > kLargestSize)
+    return std::nullopt;
+  return static_cast<int>(size);
+}
+
+std::optional<TArguments> Parse(int argc, char** argv) {
+  TArguments arguments;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "-s" && i + 1 < argc) {
+      const auto size = SizeOf(argv[++i]);
+      if (!size) return std::nullopt;
+      arguments.Size = *size;
+    } else if (argument == "--") {
+      files.insert(files.end(), argv + i + 1, argv + argc);
+      break;
+    } else if (argument.size() > 1 && argument.front() == '-') {
+      return std::nullopt;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() != 2) return std::nullopt;
+  arguments.Input = files[0];
+  arguments.Output = files[1];
+  return arguments;
+}
+
+// Reads into Buffer until it is full or the file ends: the count, or -1 with
+// errno set.
+ssize_t ReadUpTo(int Fd, std::span<std::uint8_t> Buffer) {
+  std::size_t total = 0;
+  while (total < Buffer.size()) {
+    const ssize_t got = ::read(Fd, Buffer.data() + total, Buffer.size() - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+// The file's bytes when it can be a screen; otherwise one line on standard
+// error and nothing.
+std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
+  const auto path = thumbnail::PathOf(Input);
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", Input.c_str(), why.c_str());
+    return std::nullopt;
+  };
+  if (!path) return refuse("not a local file");
+  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat status {};
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (::fstat(fd, &status) != 0)
+    why = std::strerror(errno);
+  else if (!S_ISREG(status.st_mode))
+    why = "not a regular file";
+  else if (!thumbnail::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
+    why = "not a screen file (" + std::to_string(status.st_size) + " bytes)";
+  else {
+    // One byte more than the file should hold, to see it end where it should.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    const ssize_t got = ReadUpTo(fd, bytes);
+    if (got < 0)
+      why = std::strerror(errno);
+    else if (got != status.st_size)
+      why = "changed while it was read";
+    bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  }
+  ::close(fd);
+  if (!why.empty()) return refuse(why);
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto arguments = Parse(argc, argv);
+  if (!arguments) {
+    Usage();
+    return kUsageError;
+  }
+  const auto screen = ReadScreen(arguments->Input);
+  if (!screen) return kNoThumbnail;
+  try {
+    const auto picture = thumbnail::Scale(thumbnail::Decode(*screen), arguments->Size);
+    thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),
+                 error.what());
+    return kNoThumbnail;
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// A picture as a PNG file, through libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "thumbnail.h"
+
+namespace thumbnail {
+
+// The picture as an 8-bit RGB PNG, in memory.
+std::vector<std::uint8_t> EncodePng(const TPicture& Picture);
+
+// Writes Bytes into the file at Path in place: opened (made if missing),
+// truncated and written through, never replaced by another file, because a
+// thumbnail service may read it back through a handle it already holds.
+// Throws std::system_error when the file cannot be opened or written.
+void WriteInPlace(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+
+}  // namespace thumbnail

@@ -1,0 +1,319 @@
+// The thumbnailer run as the desktop runs it: its pictures against the
+// format's placement rule at every kind of size, its answer to files that are
+// no screens, and its output written in place.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/screen_formula.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string errors;  // what it wrote on standard error
+};
+
+// Runs the thumbnailer (under the given command prefix, if any) with
+// arguments; its standard error goes to a file.
+Result RunThumbnailer(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& prefix = {},
+                      const std::string& binary = SCRKIV_THUMBNAILER) {
+  TempDir scratch;
+  const std::string errors = scratch.path() / "stderr";
+  std::vector<std::string> command = prefix;
+  command.push_back(binary);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::ifstream in(errors);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          {std::istreambuf_iterator<char>(in), {}}};
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    const auto at = 3 * static_cast<std::size_t>(y * width + x);
+    return std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
+  }
+};
+
+// The PNG file at path, read back by libpng; empty when it is no PNG.
+Image ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  Image image;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) return {};
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  return image;
+}
+
+std::uint32_t Pixel(std::span<const std::uint8_t> screen, int x, int y) {
+  return formula::PixelRGB(screen, x, y).value_or(0);
+}
+
+// One channel of the screen's area mean under thumbnail pixel (tx, ty) of a
+// width x height thumbnail, written out with the area each screen pixel
+// shares with it.
+double AreaMean(std::span<const std::uint8_t> screen, int tx, int ty, int width,
+                int height, int shift) {
+  const double sx = 256.0 / width, sy = 192.0 / height;
+  double sum = 0;
+  for (int y = static_cast<int>(ty * sy); y < std::min(192.0, (ty + 1) * sy); ++y)
+    for (int x = static_cast<int>(tx * sx); x < std::min(256.0, (tx + 1) * sx); ++x) {
+      const double w = std::min(x + 1.0, (tx + 1) * sx) - std::max<double>(x, tx * sx);
+      const double h = std::min(y + 1.0, (ty + 1) * sy) - std::max<double>(y, ty * sy);
+      sum += w * h * ((Pixel(screen, x, y) >> shift) & 0xFF);
+    }
+  return sum / (sx * sy);
+}
+
+// Compares every pixel of the thumbnail with the placement rule: blocks of
+// exactly the screen pixel's colour from 256 up, 2 x 2 means at 128, area
+// means (to within rounding) at other sizes below 256.
+void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image) {
+  int wrong = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t shown = image.At(x, y);
+      bool right = true;
+      if (image.width >= 256) {
+        const int k = image.width / 256;
+        right = shown == Pixel(screen, x / k, y / k);
+      } else if (image.width == 128) {
+        for (int shift : {16, 8, 0}) {
+          std::uint32_t sum = 0;
+          for (int dy : {0, 1})
+            for (int dx : {0, 1})
+              sum += (Pixel(screen, 2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+          right &= ((shown >> shift) & 0xFF) == (sum + 2) / 4;
+        }
+      } else {
+        for (int shift : {16, 8, 0})
+          right &= std::abs(static_cast<double>((shown >> shift) & 0xFF) -
+                            AreaMean(screen, x, y, image.width, image.height, shift)) <=
+                   0.5 + 1e-9;
+      }
+      if (!right && wrong++ == 0)
+        ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << std::hex
+                      << shown;
+    }
+  EXPECT_EQ(wrong, 0) << "pixels differ";
+}
+
+TEST(Thumbnailer, SizesGiveTheLargestPictureThatFits) {
+  struct Row {
+    int size, width, height;
+  };
+  const Row rows[] = {{16, 16, 12},    {100, 100, 75},   {128, 128, 96},
+                      {255, 255, 191}, {256, 256, 192},  {300, 256, 192},
+                      {512, 512, 384}, {1024, 1024, 768}};
+  TempDir dir;
+  auto screen = formula::PseudoRandomBytes(formula::kScreenBytes, 51);
+  const std::string input = dir.Write("screen.scr", screen);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "size " << row.size);
+    const std::string output = dir.path() / "thumbnail";  // no .png, as services name it
+    const Result result = RunThumbnailer({"-s", std::to_string(row.size), input, output});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    const Image image = ReadPng(output);
+    ASSERT_EQ(image.width, row.width);
+    ASSERT_EQ(image.height, row.height);
+    ExpectThumbnailOf(screen, image);
+  }
+}
+
+// A bitmap alone (every cell black on black, as the viewer shows it), and a
+// screen followed by a 64-byte palette, which is not looked at; 256 by
+// default; a file:// URI.
+TEST(Thumbnailer, EveryLengthAScreenCanHave) {
+  TempDir dir;
+  for (std::size_t length : {6144u, 6912u, 6976u}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    const auto bytes = formula::PseudoRandomBytes(length, 52);
+    const std::string input = dir.Write("a screen.scr", bytes);
+    const std::string uri = "file://" + (dir.path() / "a%20screen.scr").string();
+    const std::string output = dir.path() / "out.png";
+    const Result result = RunThumbnailer({uri, output});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const Image image = ReadPng(output);
+    ASSERT_EQ(image.width, 256);
+    ExpectThumbnailOf(std::span(bytes).first(std::min(length, formula::kScreenBytes)),
+                      image);
+  }
+}
+
+// Files that are no screens: status 1, one line on standard error, and no
+// output file.
+TEST(Thumbnailer, RefusesWhatCannotBeAScreen) {
+  TempDir dir;
+  const std::string fifo = dir.path() / "fifo.scr";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Row {
+    std::string input, message;
+  };
+  const Row rows[] = {
+      {dir.Write("empty.scr", std::vector<std::uint8_t>{}),
+       "not a screen file (0 bytes)"},
+      {dir.Write("short.scr", formula::PseudoRandomBytes(6143, 1)),
+       "not a screen file (6143 bytes)"},
+      {dir.Write("long.scr", formula::PseudoRandomBytes(6977, 1)),
+       "not a screen file (6977 bytes)"},
+      {dir.Write("screensaver.scr", formula::PseudoRandomBytes(200000, 1)),
+       "not a screen file (200000 bytes)"},
+      {dir.path() / "missing.scr", "No such file or directory"},
+      {dir.path(), "not a regular file"},
+      {fifo, "not a regular file"},
+      {"http://example.org/a.scr", "not a local file"},
+      {"file://elsewhere/a.scr", "not a local file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const std::string output = dir.path() / "out.png";
+    const Result result = RunThumbnailer({"-s", "128", row.input, output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "scrkiv-thumbnailer: " + row.input + ": " + row.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is written";
+  }
+}
+
+// Root reads anything: the thumbnailer runs as nobody, from a copy that
+// nobody may run.
+TEST(Thumbnailer, UnreadableFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const std::string input = dir.Write("secret.scr", formula::PseudoRandomBytes(6912, 1));
+  ::chmod(input.c_str(), 0600);
+  const std::string binary = dir.path() / "scrkiv-thumbnailer";
+  std::filesystem::copy_file(SCRKIV_THUMBNAILER, binary);
+  ::chmod(binary.c_str(), 0755);
+  const std::string output = dir.path() / "out.png";
+  const Result result = RunThumbnailer(
+      {input, output}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+      binary);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "scrkiv-thumbnailer: " + input + ": Permission denied\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST(Thumbnailer, UsageErrors) {
+  const std::vector<std::vector<std::string>> rows = {{},
+                                                      {"a.scr"},
+                                                      {"-s", "0", "a", "b"},
+                                                      {"-s", "x", "a", "b"},
+                                                      {"-s", "5000", "a", "b"},
+                                                      {"-q", "a", "b"},
+                                                      {"a", "b", "c"},
+                                                      {"-s"}};
+  for (const auto& arguments : rows) {
+    const Result result = RunThumbnailer(arguments);
+    EXPECT_EQ(result.status, 2) << testing::PrintToString(arguments);
+    EXPECT_EQ(result.errors, "usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT\n");
+  }
+}
+
+// A thumbnail service that made the output file and reads it back through
+// the handle it holds sees the thumbnail: the file is written in place.
+TEST(Thumbnailer, OutputIsWrittenInPlace) {
+  TempDir dir;
+  const auto screen = formula::PseudoRandomBytes(6912, 53);
+  const std::string input = dir.Write("in.scr", screen);
+  const std::string output =
+      dir.Write("tumbler-XXXX", std::vector<std::uint8_t>(100000, 'x'));
+  const int held = ::open(output.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(RunThumbnailer({"-s", "128", input, output}).status, 0);
+  const std::string copy = dir.path() / "read-through-the-old-handle.png";
+  {
+    std::ofstream out(copy, std::ios::binary);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(held, buffer, sizeof buffer)) > 0;)
+      out.write(buffer, got);
+  }
+  ::close(held);
+  const Image image = ReadPng(copy);
+  ASSERT_EQ(image.width, 128) << "the old handle reads the new thumbnail, and only it";
+  ExpectThumbnailOf(screen, image);
+}
+
+TEST(Thumbnailer, FailedWriteIsStatusOne) {
+  TempDir dir;
+  const std::string input = dir.Write("in.scr", formula::PseudoRandomBytes(6912, 54));
+  for (const std::string& output :
+       {std::string("/dev/full"), (dir.path() / "no/such/dir.png").string()}) {
+    const Result result = RunThumbnailer({input, output});
+    EXPECT_EQ(result.status, 1) << output;
+    EXPECT_EQ(result.errors.rfind("scrkiv-thumbnailer: " + output + ": cannot ", 0), 0u)
+        << result.errors;
+  }
+}
+
+// GNOME's thumbnail factory runs thumbnailers under bubblewrap with nothing
+// but /usr: the program needs no other file.
+TEST(Thumbnailer, RunsInASandboxThatSeesOnlyUsr) {
+  if (std::system("bwrap --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bwrap";
+  TempDir dir;
+  const auto screen = formula::PseudoRandomBytes(6912, 55);
+  const std::string input = dir.Write("in.scr", screen);
+  const Result result = RunThumbnailer({"-s", "128", "/in.scr", "/out/thumbnail.png"},
+                                       {"bwrap",
+                                        "--ro-bind",
+                                        "/usr",
+                                        "/usr",
+                                        "--symlink",
+                                        "usr/lib",
+                                        "/lib",
+                                        "--symlink",
+                                        "usr/lib64",
+                                        "/lib64",
+                                        "--symlink",
+                                        "usr/bin",
+                                        "/bin",
+                                        "--proc",
+                                        "/proc",
+                                        "--dev",
+                                        "/dev",
+                                        "--ro-bind",
+                                        SCRKIV_THUMBNAILER,
+                                        SCRKIV_THUMBNAILER,
+                                        "--ro-bind",
+                                        input,
+                                        "/in.scr",
+                                        "--bind",
+                                        dir.path(),
+                                        "/out",
+                                        "--unshare-all",
+                                        "--die-with-parent"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  ExpectThumbnailOf(screen, ReadPng(dir.path() / "thumbnail.png"));
+}
+
+}  // namespace
