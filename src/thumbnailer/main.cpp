@@ -97,7 +97,7 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
     why = std::strerror(errno);
   else if (!S_ISREG(status.st_mode))
     why = "not a regular file";
-  else if (!thumbnail::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
+  else if (!screen_picture::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
     why = "not a screen file (" + std::to_string(status.st_size) + " bytes)";
   else {
     // One byte more than the file should hold, to see it end where it should.
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   const auto screen = ReadScreen(arguments->Input);
   if (!screen) return kNoThumbnail;
   try {
-    const auto picture = thumbnail::Scale(thumbnail::Decode(*screen), arguments->Size);
+    const auto picture =
+        thumbnail::Scale(screen_picture::Decode(*screen), arguments->Size);
     thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),

@@ -1,31 +1,12 @@
 #include "thumbnail.h"
 
-#include "uscrkiv.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace thumbnail {
 namespace {
 
-// A drawing surface over a TPicture's pixels, for the decoding core.
-class TPictureSurface final : public TDrawingSurface {
- public:
-  explicit TPictureSurface(TPicture& Target) : Picture(Target) {}
-  // The core draws text only for a file it cannot open, and it is handed bytes.
-  void TextOut(int, int, std::string_view) override {}
-
- protected:
-  TRaster CreateRaster() override {
-    return {Picture.Pixels.data(), Picture.Width, Picture.Height, Picture.Width};
-  }
-
- private:
-  TPicture& Picture;
-};
-
-TPicture Blank(int Width, int Height) {
-  return {Width, Height,
-          std::vector<std::uint32_t>(static_cast<std::size_t>(Width) *
-                                     static_cast<std::size_t>(Height))};
-}
+using screen_picture::Blank;
 
 TPicture Enlarge(const TPicture& Screen, int Factor) {
   TPicture large = Blank(Screen.Width * Factor, Screen.Height * Factor);
@@ -82,17 +63,6 @@ int HexDigit(char c) {
 }
 
 }  // namespace
-
-bool CanBeAScreen(std::size_t FileSize) {
-  return FileSize >= kSmallestScreen && FileSize <= kLargestScreen;
-}
-
-TPicture Decode(std::span<const std::uint8_t> Screen) {
-  TPicture picture = Blank(kScreenWidth, kScreenHeight);
-  TPictureSurface surface(picture);
-  PAINTSCREEN(Screen, surface);
-  return picture;
-}
 
 TPicture Scale(const TPicture& Screen, int Size) {
   if (Size >= Screen.Width) return Enlarge(Screen, Size / Screen.Width);

@@ -1,0 +1,181 @@
+// GdkPixbuf loader module for ZX Spectrum screen files: the module's entry
+// points and the incremental glue. The decoding is the shared core's.
+//
+// The module runs inside other people's programs (image viewers, file
+// managers): nothing here throws across the C boundary, aborts, prints, or
+// keeps state from one load to the next; every failure is a GError.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "screen_picture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One incremental load: the callbacks and the bytes so far.
+struct TLoad {
+  GdkPixbufModuleSizeFunc SizeFunc;
+  GdkPixbufModulePreparedFunc PreparedFunc;
+  GdkPixbufModuleUpdatedFunc UpdatedFunc;
+  gpointer UserData;
+  Bytes Screen;
+  bool Refused = false;  // more bytes came than a screen has: no picture at all
+};
+
+void SetError(GError** Error, const std::string& Message) {
+  g_set_error(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "%s",
+              Message.c_str());
+}
+
+std::string NotAScreen(std::size_t Size, bool More) {
+  return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
+         std::to_string(Size) + " bytes, where a screen has 6144 to 6976";
+}
+
+// The screen's picture as a new RGB pixbuf; null with Error set when the
+// bytes cannot be a screen or memory runs out.
+GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
+  if (!screen_picture::CanBeAScreen(Screen.size())) {
+    SetError(Error, NotAScreen(Screen.size(), false));
+    return nullptr;
+  }
+  try {
+    const auto picture = screen_picture::Decode(Screen);
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.Width, picture.Height);
+    if (!pixbuf) throw std::bad_alloc();
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < picture.Height; ++y)
+      for (int x = 0; x < picture.Width; ++x) {
+        const std::uint32_t rgb = picture.At(x, y);
+        guchar* pixel = pixels + y * stride + 3 * x;
+        pixel[0] = static_cast<guchar>(rgb >> 16);
+        pixel[1] = static_cast<guchar>(rgb >> 8);
+        pixel[2] = static_cast<guchar>(rgb);
+      }
+    return pixbuf;
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "Not enough memory to load a ZX Spectrum screen");
+    return nullptr;
+  }
+}
+
+// Appends up to Size bytes; false when that would make more than a screen.
+bool Append(Bytes& Screen, const guchar* Data, std::size_t Size) {
+  if (Size > screen_picture::kLargestScreen - Screen.size()) return false;
+  Screen.insert(Screen.end(), Data, Data + Size);
+  return true;
+}
+
+GdkPixbuf* Load(FILE* File, GError** Error) {
+  try {
+    Bytes screen;
+    screen.reserve(screen_picture::kLargestScreen);
+    guchar chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, File)) > 0;)
+      if (!Append(screen, chunk, got)) {
+        SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+        return nullptr;
+      }
+    if (std::ferror(File)) {
+      SetError(Error, "Could not read the ZX Spectrum screen file");
+      return nullptr;
+    }
+    return PixbufOf(screen, Error);
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "Not enough memory to load a ZX Spectrum screen");
+    return nullptr;
+  }
+}
+
+gpointer BeginLoad(GdkPixbufModuleSizeFunc SizeFunc,
+                   GdkPixbufModulePreparedFunc PreparedFunc,
+                   GdkPixbufModuleUpdatedFunc UpdatedFunc, gpointer UserData,
+                   GError** Error) {
+  auto* load =
+      new (std::nothrow) TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}};
+  if (!load)
+    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "Not enough memory to load a ZX Spectrum screen");
+  return load;
+}
+
+gboolean LoadIncrement(gpointer Context, const guchar* Data, guint Size, GError** Error) {
+  auto* load = static_cast<TLoad*>(Context);
+  try {
+    if (!load->Refused && Append(load->Screen, Data, Size)) return TRUE;
+  } catch (const std::bad_alloc&) {
+  }
+  load->Refused = true;
+  SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+  return FALSE;
+}
+
+// Hands the finished picture to the loader's callbacks; nothing once the
+// bytes were refused, even if the caller goes on to stop the load.
+gboolean Deliver(const TLoad& Load, GError** Error) {
+  if (Load.Refused) {
+    SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+    return FALSE;
+  }
+  GdkPixbuf* pixbuf = PixbufOf(Load.Screen, Error);
+  if (!pixbuf) return FALSE;
+  int width = screen_picture::kWidth, height = screen_picture::kHeight;
+  if (Load.SizeFunc) Load.SizeFunc(&width, &height, Load.UserData);
+  if (width == 0 || height == 0) {  // the caller asked for no picture
+    g_object_unref(pixbuf);
+    SetError(Error, "The picture was not wanted at any size");
+    return FALSE;
+  }
+  if (Load.PreparedFunc) Load.PreparedFunc(pixbuf, nullptr, Load.UserData);
+  if (Load.UpdatedFunc)
+    Load.UpdatedFunc(pixbuf, 0, 0, screen_picture::kWidth, screen_picture::kHeight,
+                     Load.UserData);
+  g_object_unref(pixbuf);  // the callbacks took their own references
+  return TRUE;
+}
+
+gboolean StopLoad(gpointer Context, GError** Error) {
+  auto* load = static_cast<TLoad*>(Context);
+  const gboolean delivered = Deliver(*load, Error);
+  delete load;
+  return delivered;
+}
+
+}  // namespace
+
+extern "C" {
+
+G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* Module) {
+  Module->load = Load;
+  Module->begin_load = BeginLoad;
+  Module->load_increment = LoadIncrement;
+  Module->stop_load = StopLoad;
+}
+
+G_MODULE_EXPORT void fill_info(GdkPixbufFormat* Info) {
+  // No header, so no signature: the format is found by its MIME type, which
+  // the file's name gives.
+  static GdkPixbufModulePattern signature[] = {{nullptr, nullptr, 0}};
+  static gchar* mimeTypes[] = {const_cast<gchar*>("image/x-zx-spectrum-screen"), nullptr};
+  static gchar* extensions[] = {const_cast<gchar*>("scr"), nullptr};
+  Info->name = const_cast<gchar*>("zx-spectrum-screen");
+  Info->signature = signature;
+  Info->description = const_cast<gchar*>("ZX Spectrum screen");
+  Info->mime_types = mimeTypes;
+  Info->extensions = extensions;
+  Info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+  Info->license = const_cast<gchar*>("MIT");
+}
+
+}  // extern "C"

@@ -1,0 +1,210 @@
+// The loader module through GdkPixbuf itself, as image viewers use it: the
+// module cache names the staged module, and the MIME database knows *.scr.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/screen_formula.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kType = "image/x-zx-spectrum-screen";
+
+// Before GdkPixbuf and GIO first look: the staged module's cache, and a MIME
+// database with our type before the system's.
+const bool kStaged = [] {
+  ::setenv("GDK_PIXBUF_MODULE_FILE", SCRKIV_TEST_LOADERS, 1);
+  ::setenv("XDG_DATA_DIRS", SCRKIV_TEST_DATA_DIR ":/usr/share", 1);
+  return true;
+}();
+
+// Every pixel of the pixbuf against the placement rule; fails with the first
+// that differs.
+void ExpectPictureOf(std::span<const std::uint8_t> screen, GdkPixbuf* pixbuf) {
+  ASSERT_NE(pixbuf, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(pixbuf), 256);
+  ASSERT_EQ(gdk_pixbuf_get_height(pixbuf), 192);
+  ASSERT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 3);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  int wrong = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const guchar* p = pixels + y * stride + 3 * x;
+      const std::uint32_t shown =
+          std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+      const std::uint32_t expected = formula::PixelRGB(screen, x, y).value_or(0);
+      if (shown != expected && wrong++ == 0)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << shown
+                      << ", expected " << expected;
+    }
+  EXPECT_EQ(wrong, 0) << "pixels differ";
+}
+
+struct Loaded {
+  GdkPixbuf* pixbuf = nullptr;  // owned
+  GError* error = nullptr;      // owned
+  int prepared = 0;             // times the loader announced a picture
+  ~Loaded() {
+    if (pixbuf) g_object_unref(pixbuf);
+    if (error) g_error_free(error);
+  }
+};
+
+// Feeds bytes to a GdkPixbufLoader for our type, Piece bytes at a time.
+void LoadInPieces(std::span<const std::uint8_t> bytes, std::size_t piece,
+                  Loaded& loaded) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(kType, &loaded.error);
+  ASSERT_NE(loader, nullptr) << (loaded.error ? loaded.error->message : "");
+  g_signal_connect(
+      loader, "area-prepared",
+      G_CALLBACK(+[](GdkPixbufLoader*, gpointer count) { ++*static_cast<int*>(count); }),
+      &loaded.prepared);
+  bool fed = true;
+  for (std::size_t at = 0; fed && at < bytes.size(); at += piece)
+    fed = gdk_pixbuf_loader_write(loader, bytes.data() + at,
+                                  std::min(piece, bytes.size() - at), &loaded.error);
+  const bool closed = gdk_pixbuf_loader_close(loader, fed ? &loaded.error : nullptr);
+  if (fed && closed) {
+    loaded.pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (loaded.pixbuf) g_object_ref(loaded.pixbuf);
+  }
+  g_object_unref(loader);
+}
+
+TEST(PixbufLoader, TheModuleIsListedForOurType) {
+  bool found = false;
+  GSList* formats = gdk_pixbuf_get_formats();
+  for (GSList* f = formats; f; f = f->next) {
+    auto* format = static_cast<GdkPixbufFormat*>(f->data);
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    if (std::string(name) == "zx-spectrum-screen") {
+      found = true;
+      gchar** types = gdk_pixbuf_format_get_mime_types(format);
+      gchar** extensions = gdk_pixbuf_format_get_extensions(format);
+      EXPECT_STREQ(types[0], kType);
+      EXPECT_STREQ(extensions[0], "scr");
+      g_strfreev(types);
+      g_strfreev(extensions);
+    }
+    g_free(name);
+  }
+  g_slist_free(formats);
+  EXPECT_TRUE(found) << "gdk-pixbuf-query-loaders listed the module";
+}
+
+TEST(PixbufLoader, WholeFileLoadByName) {
+  TempDir dir;
+  for (std::size_t length : {6144u, 6912u, 6976u}) {
+    SCOPED_TRACE(length);
+    const auto bytes = formula::PseudoRandomBytes(length, 61);
+    Loaded loaded;
+    loaded.pixbuf =
+        gdk_pixbuf_new_from_file(dir.Write("screen.scr", bytes).c_str(), &loaded.error);
+    ASSERT_EQ(loaded.error, nullptr) << loaded.error->message;
+    ExpectPictureOf(std::span(bytes).first(std::min(length, formula::kScreenBytes)),
+                    loaded.pixbuf);
+  }
+}
+
+TEST(PixbufLoader, IncrementalLoadInPiecesOfAnySize) {
+  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 62);
+  for (std::size_t piece : {1u, 7u, 4096u, 10000u}) {
+    SCOPED_TRACE(testing::Message() << piece << "-byte pieces");
+    Loaded loaded;
+    LoadInPieces(bytes, piece, loaded);
+    ASSERT_EQ(loaded.error, nullptr) << loaded.error->message;
+    ExpectPictureOf(bytes, loaded.pixbuf);
+  }
+}
+
+// What cannot be a screen gets a GError and no pixbuf, whichever way it is
+// loaded; fed in small pieces, a file too long for a screen is refused at
+// the first byte too many, and no picture of the bytes before comes after.
+TEST(PixbufLoader, RefusesWhatCannotBeAScreen) {
+  TempDir dir;
+  for (std::size_t length : {1u, 100u, 6143u, 6977u, 200000u}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    const auto bytes = formula::PseudoRandomBytes(length, 63);
+    Loaded pieces;
+    LoadInPieces(bytes, 8, pieces);
+    EXPECT_EQ(pieces.pixbuf, nullptr);
+    EXPECT_EQ(pieces.prepared, 0) << "no half picture";
+    ASSERT_NE(pieces.error, nullptr);
+    EXPECT_TRUE(
+        g_error_matches(pieces.error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE))
+        << pieces.error->message;
+    EXPECT_NE(std::string(pieces.error->message).find("Not a ZX Spectrum screen file"),
+              std::string::npos)
+        << pieces.error->message;
+    Loaded whole;
+    whole.pixbuf =
+        gdk_pixbuf_new_from_file(dir.Write("no.scr", bytes).c_str(), &whole.error);
+    EXPECT_EQ(whole.pixbuf, nullptr);
+    EXPECT_NE(whole.error, nullptr);
+  }
+  Loaded empty;
+  LoadInPieces({}, 1, empty);
+  EXPECT_EQ(empty.pixbuf, nullptr);
+  EXPECT_NE(empty.error, nullptr);
+}
+
+// A real screen whose top line starts 00 00 03 FF FF FF BF FF looks like a
+// TGA header. By its bytes alone it is taken for TGA, and
+// gdk_pixbuf_new_from_file hands it to the TGA loader; a program that asks
+// for the file's type by name, as GIO and image viewers do, and loads with
+// that type gets the screen.
+TEST(PixbufLoader, ScreenThatLooksLikeTga) {
+  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 64);
+  const std::uint8_t top[] = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xBF, 0xFF};
+  std::copy(std::begin(top), std::end(top), bytes.begin());
+  std::fill(bytes.begin() + 8, bytes.begin() + 32, 0xFF);
+  TempDir dir;
+  const std::string path = dir.Write("tga-like.scr", bytes);
+
+  gboolean uncertain = TRUE;
+  gchar* byBytes = g_content_type_guess(nullptr, bytes.data(), bytes.size(), &uncertain);
+  EXPECT_STREQ(byBytes, "image/x-tga");
+  EXPECT_FALSE(uncertain);
+  g_free(byBytes);
+  Loaded whole;
+  whole.pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &whole.error);
+  EXPECT_EQ(whole.pixbuf, nullptr) << "the TGA loader does not read it";
+
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(g_file_info_get_content_type(info), kType) << "GIO goes by the name";
+  g_object_unref(info);
+  g_object_unref(file);
+  Loaded byType;
+  LoadInPieces(bytes, 4096, byType);
+  ExpectPictureOf(bytes, byType.pixbuf);
+}
+
+// gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.
+TEST(PixbufLoader, GdkPixbufThumbnailer) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP()
+      << "an instrumented module cannot load into the uninstrumented thumbnailer";
+#endif
+  TempDir dir;
+  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 65);
+  const std::string input = dir.Write("x.scr", bytes);
+  const std::string output = dir.path() / "out.png";
+  const std::string command =
+      "gdk-pixbuf-thumbnailer -s 128 '" + input + "' '" + output + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Loaded thumbnail;
+  thumbnail.pixbuf = gdk_pixbuf_new_from_file(output.c_str(), &thumbnail.error);
+  ASSERT_NE(thumbnail.pixbuf, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(thumbnail.pixbuf), 128);
+  EXPECT_EQ(gdk_pixbuf_get_height(thumbnail.pixbuf), 96);
+}
+
+}  // namespace
