@@ -15,23 +15,12 @@ head -c 6912 /dev/urandom >"$screen"
 head -c 200000 /dev/urandom >"$saver"
 # What the thumbnailer itself writes for the screen at the factory's size.
 "$build/scrkiv-thumbnailer" -s 128 "$screen" "$work/expected.png"
-expected=$(/usr/bin/python3 -c '
-import sys, hashlib, gi
-gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf
-p = GdkPixbuf.Pixbuf.new_from_file(sys.argv[1])
-rows, rgb = p.get_pixels(), bytearray()
-for y in range(p.get_height()):
-    for x in range(p.get_width()):
-        at = y * p.get_rowstride() + x * p.get_n_channels()
-        rgb += rows[at:at + 3]
-print(f"{p.get_width()}x{p.get_height()} {hashlib.sha256(rgb).hexdigest()}")
-' "$work/expected.png")
+expected=$(/usr/bin/python3 "$(dirname "$0")/pixbuf_rgb.py" "$work/expected.png")
 
 answers=$(HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   unshare --mount bash -c "
     mount -t overlay overlay -o lowerdir=$work/stage/usr/bin:/usr/bin /usr/bin &&
-    /usr/bin/python3 '$(dirname "$0")/thumbnail_factory.py' '$screen' '$saver'" 2>&1)
+    /usr/bin/python3 '$(dirname "$0")/pixbuf_rgb.py' --factory '$screen' '$saver'" 2>&1)
 echo "$answers"
 check "the factory's thumbnail of a screen is the thumbnailer's, 128 x 96" \
   test "$(sed -n 1p <<<"$answers")" = "$expected"
