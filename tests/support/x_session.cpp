@@ -242,7 +242,7 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
   settings.insert(settings.end(), options.environment.begin(), options.environment.end());
   std::vector<std::string> environment = EnvironmentWith(settings);
   std::vector<std::string> command = options.wrapper;
-  command.push_back(binary);
+  command.push_back(options.program.empty() ? binary : options.program);
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::vector<char*> envp = Pointers(environment), argv = Pointers(command);
   const passwd* nobody = dropRoot ? ::getpwnam("nobody") : nullptr;

@@ -54,6 +54,7 @@ struct RunOptions {
   std::string stderrPath = {};                     // empty: captured, and must stay empty
   std::chrono::milliseconds patience = kPatience;  // for its window and its exit
   std::vector<std::string> environment = {};       // NAME=value, added
+  std::string program = {};                        // empty: the viewer
 };
 
 // The viewer binary run with arguments on a server; killed if still running
