@@ -45,6 +45,9 @@ validation=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || true
 echo "$validation"
 check "appstreamcli validate passes with nothing to say" \
   grep -qx "✔ Validation was successful." <<<"$validation"
+check "the metainfo gives MIT as the licence of the project and of itself" bash -c \
+  "grep -qx '  <project_license>MIT</project_license>' '$metainfo' &&
+   grep -qx '  <metadata_license>MIT</metadata_license>' '$metainfo'"
 
 manual=$(zcat "$share/man/man1/scrkiv.1.gz" | groff -man -Tutf8 -P-cbou -ww 2>&1)
 for page in scrkiv scrkiv-thumbnailer; do
