@@ -29,6 +29,15 @@ TPicture Blank(int Width, int Height) {
                                      static_cast<std::size_t>(Height))};
 }
 
+void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb) {
+  for (int x = 0; x < Picture.Width; ++x, Rgb += 3) {
+    const std::uint32_t rgb = Picture.At(x, Y);
+    Rgb[0] = static_cast<std::uint8_t>(rgb >> 16);
+    Rgb[1] = static_cast<std::uint8_t>(rgb >> 8);
+    Rgb[2] = static_cast<std::uint8_t>(rgb);
+  }
+}
+
 TPicture Decode(std::span<const std::uint8_t> Screen) {
   TPicture picture = Blank(kWidth, kHeight);
   TPictureSurface surface(picture);

@@ -32,6 +32,9 @@ struct TPicture {
 
 TPicture Blank(int Width, int Height);
 
+// Row Y of the picture as 8-bit R, G, B bytes, into Rgb (3 * Width bytes).
+void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb);
+
 // The 256 x 192 picture that the viewer shows for these bytes.
 TPicture Decode(std::span<const std::uint8_t> Screen);
 

@@ -34,6 +34,11 @@ void SetError(GError** Error, const std::string& Message) {
               Message.c_str());
 }
 
+void SetOutOfMemory(GError** Error) {
+  g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                      "Not enough memory to load a ZX Spectrum screen");
+}
+
 std::string NotAScreen(std::size_t Size, bool More) {
   return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
          std::to_string(Size) + " bytes, where a screen has 6144 to 6976";
@@ -54,17 +59,10 @@ GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     for (int y = 0; y < picture.Height; ++y)
-      for (int x = 0; x < picture.Width; ++x) {
-        const std::uint32_t rgb = picture.At(x, y);
-        guchar* pixel = pixels + y * stride + 3 * x;
-        pixel[0] = static_cast<guchar>(rgb >> 16);
-        pixel[1] = static_cast<guchar>(rgb >> 8);
-        pixel[2] = static_cast<guchar>(rgb);
-      }
+      screen_picture::RowAsRgb(picture, y, pixels + y * stride);
     return pixbuf;
   } catch (const std::bad_alloc&) {
-    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
-                        "Not enough memory to load a ZX Spectrum screen");
+    SetOutOfMemory(Error);
     return nullptr;
   }
 }
@@ -92,8 +90,7 @@ GdkPixbuf* Load(FILE* File, GError** Error) {
     }
     return PixbufOf(screen, Error);
   } catch (const std::bad_alloc&) {
-    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
-                        "Not enough memory to load a ZX Spectrum screen");
+    SetOutOfMemory(Error);
     return nullptr;
   }
 }
@@ -104,9 +101,7 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc SizeFunc,
                    GError** Error) {
   auto* load =
       new (std::nothrow) TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}};
-  if (!load)
-    g_set_error_literal(Error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
-                        "Not enough memory to load a ZX Spectrum screen");
+  if (!load) SetOutOfMemory(Error);
   return load;
 }
 

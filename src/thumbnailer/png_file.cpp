@@ -39,12 +39,7 @@ bool Encode(png_structp Png, png_infop Info, const TPicture& Picture, png_bytep 
   png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(Png, Info);
   for (int y = 0; y < Picture.Height; ++y) {
-    for (int x = 0; x < Picture.Width; ++x) {
-      const std::uint32_t rgb = Picture.At(x, y);
-      Row[3 * x + 0] = static_cast<png_byte>(rgb >> 16);
-      Row[3 * x + 1] = static_cast<png_byte>(rgb >> 8);
-      Row[3 * x + 2] = static_cast<png_byte>(rgb);
-    }
+    screen_picture::RowAsRgb(Picture, y, Row);
     png_write_row(Png, Row);
   }
   png_write_end(Png, nullptr);

@@ -26,22 +26,29 @@ int Overlap(int source, int target, int Count, int Into) {
   return std::max(0, to - from);
 }
 
-// One channel's rounded area mean for target pixel (tx, ty).
-std::uint32_t MeanOfArea(const TPicture& Screen, int tx, int ty, int Width, int Height,
-                         int Shift) {
+// The rounded area mean of each channel for target pixel (tx, ty), packed
+// as 0x00RRGGBB.
+std::uint32_t MeanOfArea(const TPicture& Screen, int tx, int ty, int Width, int Height) {
   // Each target pixel covers Screen.Width x Screen.Height units of area.
   const std::int64_t area = std::int64_t{Screen.Width} * Screen.Height;
-  std::int64_t sum = 0;
+  std::int64_t sums[3] = {};
   const int firstX = tx * Screen.Width / Width,
             lastX = ((tx + 1) * Screen.Width - 1) / Width;
   const int firstY = ty * Screen.Height / Height,
             lastY = ((ty + 1) * Screen.Height - 1) / Height;
   for (int sy = firstY; sy <= lastY; ++sy)
-    for (int sx = firstX; sx <= lastX; ++sx)
-      sum += std::int64_t{Overlap(sx, tx, Screen.Width, Width)} *
-             Overlap(sy, ty, Screen.Height, Height) *
-             ((Screen.At(sx, sy) >> Shift) & 0xFF);
-  return static_cast<std::uint32_t>((sum + area / 2) / area) << Shift;
+    for (int sx = firstX; sx <= lastX; ++sx) {
+      const std::int64_t weight = std::int64_t{Overlap(sx, tx, Screen.Width, Width)} *
+                                  Overlap(sy, ty, Screen.Height, Height);
+      const std::uint32_t rgb = Screen.At(sx, sy);
+      for (int channel = 0; channel < 3; ++channel)
+        sums[channel] += weight * ((rgb >> (16 - 8 * channel)) & 0xFF);
+    }
+  std::uint32_t mean = 0;
+  for (int channel = 0; channel < 3; ++channel)
+    mean |= static_cast<std::uint32_t>((sums[channel] + area / 2) / area)
+            << (16 - 8 * channel);
+  return mean;
 }
 
 TPicture Reduce(const TPicture& Screen, int Width, int Height) {
@@ -49,9 +56,7 @@ TPicture Reduce(const TPicture& Screen, int Width, int Height) {
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x)
       small.Pixels[static_cast<std::size_t>(y * Width + x)] =
-          MeanOfArea(Screen, x, y, Width, Height, 16) |
-          MeanOfArea(Screen, x, y, Width, Height, 8) |
-          MeanOfArea(Screen, x, y, Width, Height, 0);
+          MeanOfArea(Screen, x, y, Width, Height);
   return small;
 }
 
