@@ -51,9 +51,8 @@ TEST_F(EndToEnd, AnyFileNameIsUsedAsItStands) {
     const std::string path = dir.Write(name, bytes);
     // A leading '-' reaches the viewer as a relative name.
     const bool dashed = name.front() == '-';
-    ExpectShowsPicture(
-        {dashed ? name : path}, bytes,
-        {.asNobody = false, .stdinPath = {}, .wrapper = {"env", "-C", dir.path()}});
+    ExpectShowsPicture({dashed ? name : path}, bytes,
+                       {.asNobody = false, .wrapper = {"env", "-C", dir.path()}});
   }
 }
 
@@ -162,7 +161,7 @@ TEST_F(EndToEnd, NoDisplayGivesTheToolkitsMessageAndStatus) {
   const std::string errors = dir.path() / "stderr";
   Viewer viewer(*server, {"/dev/zero"},
                 {.asNobody = false,
-                 .stdinPath = {},
+                 .stdinFd = -1,
                  .wrapper = {},
                  .display = ":4095",
                  .stderrPath = errors});

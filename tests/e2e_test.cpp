@@ -100,12 +100,15 @@ TEST_F(EndToEnd, EmptyFileDrawsNothing) {
 
 TEST_F(EndToEnd, ScreenFromAPipe) {
   const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 8);
-  const std::string fifo = dir.path() / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // As in `cat screen.scr | scrkiv /dev/stdin`, a piece at a time.
-  std::thread writer([&] { WriteInPieces(fifo, bytes); });
-  ExpectShowsPicture({"/dev/stdin"}, bytes, {.stdinPath = fifo});
+  // As in `cat screen.scr | scrkiv /dev/stdin`: an anonymous pipe on standard
+  // input, fed a piece at a time. Only the viewer holds its read end, and
+  // only the writer its write end, so the viewer sees the end of the data.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  std::thread writer([&] { WriteInPieces(ends[1], bytes); });
+  ExpectShowsPicture({"/dev/stdin"}, bytes, {.stdinFd = ends[0]});
   writer.join();
+  ::close(ends[0]);
 }
 
 TEST_F(EndToEnd, EixirEndsWithStatusZero) {

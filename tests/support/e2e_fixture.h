@@ -2,7 +2,9 @@
 // and checks of what the viewer's window shows.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -138,17 +140,20 @@ inline void ExpectButtonFrame(const Picture& window) {
       << ", bottom " << bottom;
 }
 
-// Writes bytes to a pipe or FIFO 500 at a time with pauses between, as a
-// slow producer does.
-inline void WriteInPieces(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary);
+// Writes bytes to a pipe 500 at a time with pauses between, as a slow
+// producer does, then closes it.
+inline void WriteInPieces(int fd, std::span<const std::uint8_t> bytes) {
   for (std::size_t at = 0; at < bytes.size(); at += 500) {
     const auto piece = std::min<std::size_t>(500, bytes.size() - at);
-    out.write(reinterpret_cast<const char*>(bytes.data() + at),
-              static_cast<std::streamsize>(piece));
-    out.flush();
+    if (::write(fd, bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ::close(fd);
+}
+// The same through a FIFO's name (opening it waits for the reader).
+inline void WriteInPieces(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) WriteInPieces(fd, bytes);
 }
 
 class EndToEnd : public testing::Test {

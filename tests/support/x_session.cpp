@@ -229,8 +229,6 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
   if (options.stderrPath.empty()) stderrLog_ = logs + ".err";
   const std::string stderrPath =
       options.stderrPath.empty() ? stderrLog_ : options.stderrPath;
-  const std::string stdinPath =
-      options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
 
   // Everything the child needs is made here: between fork and exec it may
   // not allocate, as another thread of the test (a writer feeding a FIFO)
@@ -252,7 +250,10 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
 
   pid_ = ::fork();
   if (pid_ != 0) return;
-  RedirectTo(0, stdinPath.c_str(), O_RDONLY);
+  if (options.stdinFd >= 0)
+    ::dup2(options.stdinFd, 0);
+  else
+    RedirectTo(0, "/dev/null", O_RDONLY);
   // Output goes to files, never to the test runner's pipe, which a
   // leftover process would otherwise hold open.
   RedirectTo(1, stdoutLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC);

@@ -48,7 +48,7 @@ class XServer {
 
 struct RunOptions {
   bool asNobody = false;                           // give up root before exec
-  std::string stdinPath = {};                      // empty: /dev/null
+  int stdinFd = -1;                                // -1: /dev/null
   std::vector<std::string> wrapper = {};           // a command to run the viewer under
   std::string display = {};                        // empty: the server's
   std::string stderrPath = {};                     // empty: captured, and must stay empty
