@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,8 +143,14 @@ inline void ExpectButtonFrame(const Picture& window) {
 }
 
 // Writes bytes to a pipe 500 at a time with pauses between, as a slow
-// producer does, then closes it.
+// producer does, then closes it. Meant for a thread of its own: it blocks
+// SIGPIPE there, so that a reader that goes early ends the writing instead of
+// the whole test process.
 inline void WriteInPieces(int fd, std::span<const std::uint8_t> bytes) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
   for (std::size_t at = 0; at < bytes.size(); at += 500) {
     const auto piece = std::min<std::size_t>(500, bytes.size() - at);
     if (::write(fd, bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
