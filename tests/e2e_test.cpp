@@ -1,9 +1,8 @@
 // The real viewer in a real X server: its window, its pixels, its button.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <thread>
 
 #include "support/e2e_fixture.h"
