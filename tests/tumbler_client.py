@@ -36,7 +36,7 @@ def on_signal(_connection, _sender, _path, _interface, signal, parameters, _data
 
 bus.signal_subscribe(NAME, NAME, None, PATH, None, Gio.DBusSignalFlags.NONE, on_signal, None)
 proxy = None
-for _ in range(200):  # until tumblerd owns its name
+for _ in range(400):  # until tumblerd owns its name (20 s)
     try:
         proxy = Gio.DBusProxy.new_sync(bus, Gio.DBusProxyFlags.DO_NOT_AUTO_START, None, NAME,
                                        PATH, NAME, None)

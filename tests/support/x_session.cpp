@@ -97,6 +97,31 @@ bool Viewable(::Display* display, Window window) {
          attributes.map_state == IsViewable;
 }
 
+// Whether a window mapped now gets managed: a probe window is mapped and
+// given a moment to be put in a frame, then destroyed. Openbox announces
+// itself (_NET_SUPPORTING_WM_CHECK) some tens of milliseconds before it
+// handles map requests, and a window mapped in between is never managed at
+// all, so the announcement alone is no sign of readiness.
+bool TakesNewWindows(::Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(display, probe);
+  XFlush(display);
+  bool managed = false;
+  const auto moment = Clock::now() + 200ms;
+  while (!managed && Clock::now() < moment) {
+    std::this_thread::sleep_for(5ms);
+    Window rootOut, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, probe, &rootOut, &parent, &children, &count))
+      managed = parent != root && Viewable(display, probe);
+    if (children) XFree(children);
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return managed;
+}
+
 }  // namespace
 
 XServer::XServer(int width, int height) {
@@ -146,11 +171,9 @@ WindowManager::WindowManager(const XServer& server,
   }
   ::Display* display = server.Connection();
   const auto deadline = Clock::now() + kPatience;
-  while (CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK",
-                          XA_WINDOW)
-             .empty() &&
-         Clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
+  while (!TakesNewWindows(display))
+    if (Clock::now() > deadline)
+      throw std::runtime_error(command[0] + " manages no windows");
 }
 
 WindowManager::~WindowManager() {

@@ -93,7 +93,7 @@ struct Picture {
 };
 
 // A window manager (the command, as {"openbox", "--sm-disable"}) running on
-// the server until the object goes; ready once it has announced itself.
+// the server until the object goes; ready once it puts new windows in frames.
 class WindowManager {
  public:
   WindowManager(const XServer& server, const std::vector<std::string>& command);
