@@ -2,6 +2,8 @@
 // themes people use, at any font size and dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,30 +39,75 @@ int Lightness(std::uint32_t rgb) {
       (299 * (rgb >> 16) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF)) / 1000);
 }
 
-// The caption "Eixir" stands whole and centred in the button: its ink, told
-// from the button's face row by row, has the size the text has at 13 pixels,
-// and lies where a box of the text's logical size centred in the button puts
-// it. Only the middle of the button is searched, clear of every theme's frame.
-void ExpectCaptionWholeAndCentred(const Picture& window) {
-  constexpr int kFrame = 4, kHalfWidth = 50;
-  const int middle = kButtonLeft + kButtonWidth / 2;
-  int left = window.width, right = -1, top = window.height, bottom = -1;
-  for (int y = kButtonTop + kFrame; y < kButtonTop + kButtonHeight - kFrame; ++y) {
-    const int face = Lightness(window.At(middle - kHalfWidth - 1, y));
-    for (int x = middle - kHalfWidth; x < middle + kHalfWidth; ++x)
-      if (face - Lightness(window.At(x, y)) > 0x50) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
+// How much ink the window shows at (x, y), 0 ... 255: the pixel's place
+// between the button's face on that row and the caption's colour.
+struct InkReading {
+  const Picture& window;
+  int faceX;         // a column of bare face, left of the caption
+  double textLight;  // the caption colour's lightness
+  int At(int x, int y) const {
+    const double face = Lightness(window.At(faceX, y));
+    const double ink = (face - Lightness(window.At(x, y))) / (face - textLight);
+    return static_cast<int>(std::lround(255 * std::clamp(ink, 0.0, 1.0)));
   }
-  const TextBoxes text = MeasureText("Eixir", 13);
-  // Antialiased edges may fall under the threshold: a pixel either way.
-  EXPECT_NEAR(right - left + 1, text.inkWidth, 2) << "caption ink width";
-  EXPECT_NEAR(bottom - top + 1, text.inkHeight, 2) << "caption ink height";
-  const double boxLeft = kButtonLeft + (kButtonWidth - text.logicalWidth) / 2.0;
-  const double boxTop = kButtonTop + (kButtonHeight - text.logicalHeight) / 2.0;
-  EXPECT_NEAR(left, boxLeft + text.inkX, 2) << "caption ink left";
-  EXPECT_NEAR(top, boxTop + text.inkY, 2) << "caption ink top";
+};
+
+// Where the caption's ink differs most from the text's, with the text's box
+// at (left, top) of the window.
+struct CaptionFit {
+  int left = 0, top = 0, worst = 256, x = 0, y = 0, shown = 0, wanted = 0;
+};
+CaptionFit FitCaption(const Picture& window, const TextCoverage& text, int left,
+                      int top) {
+  // The caption's colour: where the text has full ink, the shown pixel is it.
+  int fullX = 0, fullY = 0;
+  while (text.At(fullX, fullY) < 255)
+    if (++fullX == text.width && (fullX = 0, ++fullY) == text.height) return {};
+  const int originX = left - text.margin, originY = top - text.margin;
+  const InkReading ink{
+      window, originX - 1,
+      static_cast<double>(Lightness(window.At(originX + fullX, originY + fullY)))};
+  CaptionFit fit{left, top, 0};
+  for (int y = 0; y < text.height; ++y)
+    for (int x = 0; x < text.width; ++x) {
+      const int shown = ink.At(originX + x, originY + y);
+      if (std::abs(shown - text.At(x, y)) > fit.worst)
+        fit = {left,
+               top,
+               std::abs(shown - text.At(x, y)),
+               x - text.margin,
+               y - text.margin,
+               shown,
+               text.At(x, y)};
+    }
+  return fit;
+}
+
+// The caption "Eixir" stands whole and centred in the button: the ink it
+// shows is, pixel for pixel, the ink of the toolkit's own drawing of the text
+// at 13 pixels, placed where a label centred in the button puts it (give or
+// take two pixels of a theme's padding). A cut-off stroke or tittle, a
+// clipped row or a caption in another size leaves pixels a quarter of full
+// ink or more away from what they must be; antialiasing read back through
+// the theme's colours stays within a few levels.
+void ExpectCaptionWholeAndCentred(const Picture& window) {
+  constexpr int kSlack = 2, kTolerance = 64;
+  const TextCoverage text = CoverageOfText("Eixir", 13);
+  const int boxWidth = text.width - 2 * text.margin,
+            boxHeight = text.height - 2 * text.margin;
+  const int left = kButtonLeft + (kButtonWidth - boxWidth) / 2;
+  const int top = kButtonTop + (kButtonHeight - boxHeight) / 2;
+  CaptionFit best;
+  for (int dy = -kSlack; dy <= kSlack; ++dy)
+    for (int dx = -kSlack; dx <= kSlack; ++dx) {
+      const CaptionFit fit = FitCaption(window, text, left + dx, top + dy);
+      if (fit.worst < best.worst) best = fit;
+    }
+  EXPECT_LE(best.worst, kTolerance)
+      << "the caption differs from the toolkit's drawing of \"Eixir\" at 13 pixels; at "
+      << "its best place, the text's box at (" << best.left << ", " << best.top
+      << "), the text's pixel (" << best.x << ", " << best.y << ") shows " << best.shown
+      << " of 255 of ink where the text has " << best.wanted;
 }
 
 TEST_F(EndToEnd, SameWindowInEveryThemeFontSizeAndDpi) {

@@ -2,7 +2,9 @@
 // viewer, with the same text stack (Pango on a Cairo raster).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/x_session.h"
 
@@ -14,12 +16,15 @@ namespace e2e {
 // black everywhere else.
 Picture ExpectedTextPicture(const std::string& Text);
 
-// Where the ink of Text lies, in the default face at PixelSize pixels, in a
-// line of text whose logical box has its top-left corner at (0, 0).
-struct TextBoxes {
-  int inkX, inkY, inkWidth, inkHeight;
-  int logicalWidth, logicalHeight;
+// How much ink each pixel of Text gets, 0 ... 255, as the toolkit draws a
+// label in the default face at PixelSize pixels with the desktop's default
+// font options: a width x height grid over the text's logical box with a
+// margin around it, so that the box's top-left corner is (margin, margin).
+struct TextCoverage {
+  int width = 0, height = 0, margin = 0;
+  std::vector<std::uint8_t> alpha;
+  int At(int x, int y) const { return alpha[static_cast<std::size_t>(y * width + x)]; }
 };
-TextBoxes MeasureText(const std::string& Text, int PixelSize);
+TextCoverage CoverageOfText(const std::string& Text, int PixelSize);
 
 }  // namespace e2e
