@@ -122,6 +122,16 @@ TEST(PixbufLoader, IncrementalLoadInPiecesOfAnySize) {
   }
 }
 
+// Our refusal: GdkPixbuf's error for a corrupt image, saying why.
+void ExpectNotAScreenError(const GError* error) {
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(g_error_matches(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE))
+      << error->message;
+  EXPECT_NE(std::string(error->message).find("Not a ZX Spectrum screen file"),
+            std::string::npos)
+      << error->message;
+}
+
 // What cannot be a screen gets a GError and no pixbuf, whichever way it is
 // loaded; fed in small pieces, a file too long for a screen is refused at
 // the first byte too many, and no picture of the bytes before comes after.
@@ -134,23 +144,26 @@ TEST(PixbufLoader, RefusesWhatCannotBeAScreen) {
     LoadInPieces(bytes, 8, pieces);
     EXPECT_EQ(pieces.pixbuf, nullptr);
     EXPECT_EQ(pieces.prepared, 0) << "no half picture";
-    ASSERT_NE(pieces.error, nullptr);
-    EXPECT_TRUE(
-        g_error_matches(pieces.error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE))
-        << pieces.error->message;
-    EXPECT_NE(std::string(pieces.error->message).find("Not a ZX Spectrum screen file"),
-              std::string::npos)
-        << pieces.error->message;
+    ExpectNotAScreenError(pieces.error);
     Loaded whole;
     whole.pixbuf =
         gdk_pixbuf_new_from_file(dir.Write("no.scr", bytes).c_str(), &whole.error);
     EXPECT_EQ(whole.pixbuf, nullptr);
-    EXPECT_NE(whole.error, nullptr);
+    ExpectNotAScreenError(whole.error);
   }
   Loaded empty;
   LoadInPieces({}, 1, empty);
   EXPECT_EQ(empty.pixbuf, nullptr);
-  EXPECT_NE(empty.error, nullptr);
+  ExpectNotAScreenError(empty.error);
+}
+
+// A screen whose top line starts 00 00 03 FF FF FF BF FF, as a real one does.
+std::vector<std::uint8_t> TgaLikeScreen() {
+  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 64);
+  const std::uint8_t top[] = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xBF, 0xFF};
+  std::copy(std::begin(top), std::end(top), bytes.begin());
+  std::fill(bytes.begin() + 8, bytes.begin() + 32, 0xFF);
+  return bytes;
 }
 
 // A real screen whose top line starts 00 00 03 FF FF FF BF FF looks like a
@@ -159,10 +172,7 @@ TEST(PixbufLoader, RefusesWhatCannotBeAScreen) {
 // for the file's type by name, as GIO and image viewers do, and loads with
 // that type gets the screen.
 TEST(PixbufLoader, ScreenThatLooksLikeTga) {
-  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 64);
-  const std::uint8_t top[] = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xBF, 0xFF};
-  std::copy(std::begin(top), std::end(top), bytes.begin());
-  std::fill(bytes.begin() + 8, bytes.begin() + 32, 0xFF);
+  const auto bytes = TgaLikeScreen();
   TempDir dir;
   const std::string path = dir.Write("tga-like.scr", bytes);
 
@@ -185,6 +195,45 @@ TEST(PixbufLoader, ScreenThatLooksLikeTga) {
   Loaded byType;
   LoadInPieces(bytes, 4096, byType);
   ExpectPictureOf(bytes, byType.pixbuf);
+}
+
+// The type GIO gives a file named *.scr, by its name and its bytes, as file
+// managers and thumbnail services ask for it.
+std::string TypeOfFile(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  g_object_unref(file);
+  if (!info) return "(no answer)";
+  std::string type = g_file_info_get_content_type(info);
+  g_object_unref(info);
+  return type;
+}
+
+// Every screen is ours, whatever its first bytes look like; a Windows
+// screensaver, an executable that starts "MZ", goes by its bytes.
+TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
+  TempDir dir;
+  auto text = std::vector<std::uint8_t>(formula::kScreenBytes, 'A');
+  std::copy_n("Hello,\nworld\n", 13, text.begin());
+  auto screensaver = formula::PseudoRandomBytes(40 * 1024, 66);
+  screensaver[0] = 'M', screensaver[1] = 'Z';
+  struct Row {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string type;
+  };
+  const Row rows[] = {
+      {"bitmap.scr", formula::PseudoRandomBytes(6144, 67), kType},
+      {"screen.scr", formula::PseudoRandomBytes(formula::kScreenBytes, 68), kType},
+      {"with-palette.scr", formula::PseudoRandomBytes(6976, 69), kType},
+      {"blank.scr", std::vector<std::uint8_t>(formula::kScreenBytes, 0), kType},
+      {"text-like.scr", text, kType},
+      {"tga-like.scr", TgaLikeScreen(), kType},
+      {"screensaver.scr", screensaver, "application/x-ms-dos-executable"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(TypeOfFile(dir.Write(row.name, row.bytes)), row.type) << row.name;
 }
 
 // gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.

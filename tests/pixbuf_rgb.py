@@ -1,7 +1,11 @@
 """Prints "WIDTHxHEIGHT SHA256-OF-RGB" for each image file named, as GdkPixbuf
 reads it (alpha left out), or "none" for a file it cannot read; with
 --factory, asks GNOME's thumbnail factory for each file's thumbnail instead,
-as GNOME Files does. Usage: /usr/bin/python3 pixbuf_rgb.py [--factory] FILE..."""
+as GNOME Files does; with --difference, prints "WIDTHxHEIGHT LARGEST" for two
+files of one size, LARGEST being the largest difference of one channel of
+one pixel between them ("sizes differ" or "none" otherwise).
+Usage: /usr/bin/python3 pixbuf_rgb.py [--factory] FILE...
+       /usr/bin/python3 pixbuf_rgb.py --difference FILE FILE"""
 
 import hashlib
 import sys
@@ -12,14 +16,27 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 
-def describe(pixbuf):
+def rgb_of(pixbuf):
     rows, stride, channels = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
     rgb = bytearray()
     for y in range(pixbuf.get_height()):
         for x in range(pixbuf.get_width()):
             at = y * stride + x * channels
             rgb += rows[at:at + 3]
-    return f"{pixbuf.get_width()}x{pixbuf.get_height()} {hashlib.sha256(rgb).hexdigest()}"
+    return rgb
+
+
+def describe(pixbuf):
+    return f"{pixbuf.get_width()}x{pixbuf.get_height()} {hashlib.sha256(rgb_of(pixbuf)).hexdigest()}"
+
+
+def difference(first, second):
+    if not first or not second:
+        return "none"
+    if (first.get_width(), first.get_height()) != (second.get_width(), second.get_height()):
+        return "sizes differ"
+    largest = max(abs(a - b) for a, b in zip(rgb_of(first), rgb_of(second)))
+    return f"{first.get_width()}x{first.get_height()} {largest}"
 
 
 def factory_thumbnail(path):
@@ -30,10 +47,17 @@ def factory_thumbnail(path):
     return factory.generate_thumbnail(uri, "image/x-zx-spectrum-screen", None)
 
 
-factory = sys.argv[1:2] == ["--factory"]
-for path in sys.argv[2 if factory else 1:]:
+def read(path, factory=False):
     try:
-        pixbuf = factory_thumbnail(path) if factory else GdkPixbuf.Pixbuf.new_from_file(path)
+        return factory_thumbnail(path) if factory else GdkPixbuf.Pixbuf.new_from_file(path)
     except GLib.Error:
-        pixbuf = None
-    print(describe(pixbuf) if pixbuf else "none")
+        return None
+
+
+if sys.argv[1:2] == ["--difference"]:
+    print(difference(read(sys.argv[2]), read(sys.argv[3])))
+else:
+    factory = sys.argv[1:2] == ["--factory"]
+    for path in sys.argv[2 if factory else 1:]:
+        pixbuf = read(path, factory)
+        print(describe(pixbuf) if pixbuf else "none")

@@ -95,8 +95,12 @@ double AreaMean(std::span<const std::uint8_t> screen, int tx, int ty, int width,
 
 // Compares every pixel of the thumbnail with the placement rule: blocks of
 // exactly the screen pixel's colour from 256 up, 2 x 2 means at 128, area
-// means (to within rounding) at other sizes below 256.
-void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image) {
+// means (to within rounding) at other sizes below 256. The thumbnail must be
+// width x height pixels.
+void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image,
+                       int width, int height) {
+  ASSERT_EQ(image.width, width) << "the thumbnail's width";
+  ASSERT_EQ(image.height, height) << "the thumbnail's height";
   int wrong = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
@@ -130,9 +134,9 @@ TEST(Thumbnailer, SizesGiveTheLargestPictureThatFits) {
   struct Row {
     int size, width, height;
   };
-  const Row rows[] = {{16, 16, 12},    {100, 100, 75},   {128, 128, 96},
-                      {255, 255, 191}, {256, 256, 192},  {300, 256, 192},
-                      {512, 512, 384}, {1024, 1024, 768}};
+  const Row rows[] = {{16, 16, 12},    {100, 100, 75},    {128, 128, 96},
+                      {255, 255, 191}, {256, 256, 192},   {300, 256, 192},
+                      {512, 512, 384}, {1024, 1024, 768}, {4096, 4096, 3072}};
   TempDir dir;
   auto screen = formula::PseudoRandomBytes(formula::kScreenBytes, 51);
   const std::string input = dir.Write("screen.scr", screen);
@@ -142,10 +146,7 @@ TEST(Thumbnailer, SizesGiveTheLargestPictureThatFits) {
     const Result result = RunThumbnailer({"-s", std::to_string(row.size), input, output});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
-    const Image image = ReadPng(output);
-    ASSERT_EQ(image.width, row.width);
-    ASSERT_EQ(image.height, row.height);
-    ExpectThumbnailOf(screen, image);
+    ExpectThumbnailOf(screen, ReadPng(output), row.width, row.height);
   }
 }
 
@@ -162,10 +163,8 @@ TEST(Thumbnailer, EveryLengthAScreenCanHave) {
     const std::string output = dir.path() / "out.png";
     const Result result = RunThumbnailer({uri, output});
     EXPECT_EQ(result.status, 0) << result.errors;
-    const Image image = ReadPng(output);
-    ASSERT_EQ(image.width, 256);
     ExpectThumbnailOf(std::span(bytes).first(std::min(length, formula::kScreenBytes)),
-                      image);
+                      ReadPng(output), 256, 192);
   }
 }
 
@@ -229,7 +228,7 @@ TEST(Thumbnailer, UsageErrors) {
                                                       {"a.scr"},
                                                       {"-s", "0", "a", "b"},
                                                       {"-s", "x", "a", "b"},
-                                                      {"-s", "5000", "a", "b"},
+                                                      {"-s", "4097", "a", "b"},
                                                       {"-q", "a", "b"},
                                                       {"a", "b", "c"},
                                                       {"-s"}};
@@ -259,9 +258,8 @@ TEST(Thumbnailer, OutputIsWrittenInPlace) {
       out.write(buffer, got);
   }
   ::close(held);
-  const Image image = ReadPng(copy);
-  ASSERT_EQ(image.width, 128) << "the old handle reads the new thumbnail, and only it";
-  ExpectThumbnailOf(screen, image);
+  // The old handle reads the new thumbnail, and only it.
+  ExpectThumbnailOf(screen, ReadPng(copy), 128, 96);
 }
 
 TEST(Thumbnailer, FailedWriteIsStatusOne) {
@@ -313,7 +311,7 @@ TEST(Thumbnailer, RunsInASandboxThatSeesOnlyUsr) {
                                         "--unshare-all",
                                         "--die-with-parent"});
   EXPECT_EQ(result.status, 0) << result.errors;
-  ExpectThumbnailOf(screen, ReadPng(dir.path() / "thumbnail.png"));
+  ExpectThumbnailOf(screen, ReadPng(dir.path() / "thumbnail.png"), 128, 96);
 }
 
 }  // namespace

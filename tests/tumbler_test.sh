@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # The Xfce thumbnail service (tumbler, as Thunar uses it), in a private D-Bus
-# session, with a staged install on XDG_DATA_DIRS and a scratch cache: for
-# every flavor it answers Ready for a screen and leaves the thumbnail, with
-# the thumbnailer's own pixels, in thumbnails/<flavor>/<md5 of the URI>.png;
-# a Windows screensaver named .scr gets Error and no thumbnail.
+# session, with a staged install on XDG_DATA_DIRS, its GdkPixbuf loader in
+# the loader cache as the package's trigger puts it there, and a scratch
+# cache. Tumbler ranks its own GdkPixbuf plug-in above thumbnailer entries,
+# so the thumbnails come through our loader: for every flavor it answers
+# Ready for a screen and leaves the thumbnail in
+# thumbnails/<flavor>/<md5 of the URI>.png, at 128 the picture scaled
+# bilinearly (within a level of scrkiv-thumbnailer's area means), from 256
+# up the exact 256 x 192 picture, never enlarged; a Windows screensaver
+# named .scr gets Error and no thumbnail.
 # Usage: tumbler_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
 tumblerd=$(dpkg -L tumbler | grep -m1 '/tumblerd$')
 
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
+loaders=$work/loaders.cache
+{ "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" \
+    "$(find "$work/stage" -name libpixbufloader-scr.so)"
+  cat "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)"; } >"$loaders"
 screen=$work/screen.scr saver=$work/screensaver.scr
 head -c 6912 /dev/urandom >"$screen"
 { printf 'MZ'; head -c 40958 /dev/urandom; } >"$saver"
 
-answers=$(HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
+answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \
   "$tumblerd" image/x-zx-spectrum-screen normal,large,x-large,xx-large "$screen" "$saver" \
   2>/dev/null)
@@ -22,14 +31,18 @@ echo "$answers"
 uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_path(sys.argv[1]).get_uri())' "$1"; }
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 
-for flavor_size in normal:128 large:256 x-large:512 xx-large:1024; do
+"$build/scrkiv-thumbnailer" -s 128 "$screen" "$work/expected-128.png"
+"$build/scrkiv-thumbnailer" -s 256 "$screen" "$work/expected-256.png"
+for flavor_size in normal:128 large:256 x-large:256 xx-large:256; do
   flavor=${flavor_size%:*} size=${flavor_size#*:}
-  "$build/scrkiv-thumbnailer" -s "$size" "$screen" "$work/expected-$flavor.png"
   thumbnail=$work/cache/thumbnails/$flavor/$(md5 "$screen").png
   check "$flavor: Ready for the screen" grep -qx "$flavor $(uri "$screen") ready" <<<"$answers"
-  check "$flavor: the thumbnail holds the thumbnailer's picture at $size" test \
-    "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$thumbnail")" = \
-    "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/expected-$flavor.png")"
+  allowed=0
+  [[ $size == 128 ]] && allowed=1
+  read -r dimensions difference < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
+    "$thumbnail" "$work/expected-$size.png")
+  check "$flavor: the thumbnail is the picture at $size, within $allowed level a channel" \
+    test "$dimensions" = "${size}x$((size * 3 / 4))" -a "$difference" -le "$allowed"
   check "$flavor: Error for the screensaver" grep -qx "$flavor $(uri "$saver") error" <<<"$answers"
   check "$flavor: no thumbnail of the screensaver" \
     test ! -e "$work/cache/thumbnails/$flavor/$(md5 "$saver").png"

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct TLoad {
   GdkPixbufModuleUpdatedFunc UpdatedFunc;
   gpointer UserData;
   Bytes Screen;
-  bool Refused = false;  // more bytes came than a screen has: no picture at all
+  // Why the bytes were refused (more than a screen has, or no memory for
+  // them), once they were: no picture at all then.
+  std::optional<GdkPixbufError> Refused;
 };
 
 void SetError(GError** Error, const std::string& Message) {
@@ -42,6 +45,13 @@ void SetOutOfMemory(GError** Error) {
 std::string NotAScreen(std::size_t Size, bool More) {
   return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
          std::to_string(Size) + " bytes, where a screen has 6144 to 6976";
+}
+
+void SetRefusal(GError** Error, GdkPixbufError Why) {
+  if (Why == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY)
+    SetOutOfMemory(Error);
+  else
+    SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
 }
 
 // The screen's picture as a new RGB pixbuf; null with Error set when the
@@ -100,19 +110,26 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc SizeFunc,
                    GdkPixbufModuleUpdatedFunc UpdatedFunc, gpointer UserData,
                    GError** Error) {
   auto* load =
-      new (std::nothrow) TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}};
+      new (std::nothrow) TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}, {}};
   if (!load) SetOutOfMemory(Error);
   return load;
 }
 
+// Takes a piece of the bytes; why they are refused, if they are.
+std::optional<GdkPixbufError> Take(Bytes& Screen, const guchar* Data, std::size_t Size) {
+  try {
+    if (Append(Screen, Data, Size)) return std::nullopt;
+    return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
+  } catch (const std::bad_alloc&) {
+    return GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY;
+  }
+}
+
 gboolean LoadIncrement(gpointer Context, const guchar* Data, guint Size, GError** Error) {
   auto* load = static_cast<TLoad*>(Context);
-  try {
-    if (!load->Refused && Append(load->Screen, Data, Size)) return TRUE;
-  } catch (const std::bad_alloc&) {
-  }
-  load->Refused = true;
-  SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+  if (!load->Refused) load->Refused = Take(load->Screen, Data, Size);
+  if (!load->Refused) return TRUE;
+  SetRefusal(Error, *load->Refused);
   return FALSE;
 }
 
@@ -120,7 +137,7 @@ gboolean LoadIncrement(gpointer Context, const guchar* Data, guint Size, GError*
 // bytes were refused, even if the caller goes on to stop the load.
 gboolean Deliver(const TLoad& Load, GError** Error) {
   if (Load.Refused) {
-    SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+    SetRefusal(Error, *Load.Refused);
     return FALSE;
   }
   GdkPixbuf* pixbuf = PixbufOf(Load.Screen, Error);
