@@ -39,7 +39,7 @@ void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb) {
 }
 
 TPicture Decode(std::span<const std::uint8_t> Screen) {
-  TPicture picture = Blank(kWidth, kHeight);
+  TPicture picture = Blank(screen::kWidth, screen::kHeight);
   TPictureSurface surface(picture);
   PAINTSCREEN(Screen, surface);
   return picture;

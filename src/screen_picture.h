@@ -1,6 +1,5 @@
 // A screen file's picture as plain RGB pixels in memory, from the decoding
-// core: what the thumbnailer and the GdkPixbuf loader start from. Also the
-// rule both share for which files can be screens at all.
+// core: what the thumbnailer and the GdkPixbuf loader start from.
 #pragma once
 
 #include <cstddef>
@@ -8,17 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "screen.h"
+
 namespace screen_picture {
-
-inline constexpr int kWidth = 256, kHeight = 192;
-
-// Files of 6144 to 6976 bytes can be screens: a bitmap alone, a whole screen,
-// or a screen followed by a 64-byte palette. Anything else (a Windows
-// screensaver, which shares the .scr name) is not taken for one.
-inline constexpr std::size_t kSmallestScreen = 6144, kLargestScreen = 6976;
-constexpr bool CanBeAScreen(std::size_t FileSize) {
-  return FileSize >= kSmallestScreen && FileSize <= kLargestScreen;
-}
 
 // Pixels 0x00RRGGBB, rows top to bottom.
 struct TPicture {

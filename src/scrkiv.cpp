@@ -1,5 +1,5 @@
 // scrkiv: shows a ZX Spectrum screen file in a small window.
-#include "platform/forms.h"
+#include "forms.h"
 #include "unit1.h"
 
 int main(int argc, char** argv) {

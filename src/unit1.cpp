@@ -2,13 +2,12 @@
 
 #include <array>
 
+#include "config.h"
 #include "uscrkiv.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-constexpr std::string_view kUsageText = " Sintaxi: KivSCR <nomarxiu.scr> ";
 
 // The window's stored layout. The picture sits at (8, 8) of the 273 x 240
 // client area, 1:1; the button spans x 56-217 under it.

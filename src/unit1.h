@@ -1,7 +1,7 @@
 // The main window: the picture, and the button that ends the program.
 #pragma once
 
-#include "platform/forms.h"
+#include "forms.h"
 
 class TForm1 final : public TForm {
  public:

@@ -12,6 +12,8 @@
 #include <span>
 #include <system_error>
 
+#include "config.h"
+
 const std::array<TGraphicsColor, 16> defaultsspal = {
     RGBToColor(0, 0, 0),        // black
     RGBToColor(0, 0, 215),      // blue
@@ -33,9 +35,9 @@ const std::array<TGraphicsColor, 16> defaultsspal = {
 
 namespace {
 
-constexpr std::size_t kBitmapBytes = 6144;
-constexpr std::size_t kAttributeBytes = 768;
-constexpr std::size_t kScreenBytes = kBitmapBytes + kAttributeBytes;
+using screen::kAttributeBytes;
+using screen::kBitmapBytes;
+using screen::kScreenBytes;
 
 // The first bytes of a screen file, as many as it had up to a whole screen.
 struct TScreenBytes {

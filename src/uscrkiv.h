@@ -11,15 +11,11 @@
 #include <span>
 #include <string>
 
-#include "platform/surface.h"
+#include "screen.h"
+#include "surface.h"
 
 // The sixteen colours: entries 0-7 normal, 8-15 bright.
 extern const std::array<TGraphicsColor, 16> defaultsspal;
-
-// Where the message for a file that cannot be opened goes, and what it says.
-inline constexpr int kMessageLeft = 25;
-inline constexpr int kMessageTop = 70;
-inline constexpr std::string_view kCannotOpenText = "  Arxiu no trobat o amb error.  ";
 
 // Paints the screen file FILENAME (used as given, relative to the current
 // directory) onto TARGETIMAGE, one SetPixel per pixel, in file order.

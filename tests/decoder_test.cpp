@@ -9,7 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "config.h"
 #include "support/memory_surface.h"
+#include "support/picture_check.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 #include "uscrkiv.h"
@@ -24,19 +26,9 @@ using formula::kWidth;
 void ExpectPictureOf(std::span<const std::uint8_t> file, const MemorySurface& surface) {
   EXPECT_EQ(surface.WrittenOutsidePicture(), 0);
   EXPECT_TRUE(surface.texts.empty());
-  int mismatches = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const auto expected = formula::PixelRGB(file, x, y);
-      if (surface.Written(x, y) != expected.has_value() ||
-          (expected && surface.At(x, y) != *expected)) {
-        if (++mismatches <= 5)
-          ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex
-                        << surface.At(x, y) << ", expected "
-                        << (expected ? *expected : MemorySurface::kUnwritten);
-      }
-    }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(check::SamePicture(
+      {kWidth, kHeight, [&](int x, int y) { return surface.At(x, y); }},
+      check::ScreenPicture(file, MemorySurface::kUnwritten)));
 }
 
 MemorySurface Decode(const std::string& path) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/icon.h"
+#include "icon.h"
 #include "support/e2e_fixture.h"
 
 namespace {

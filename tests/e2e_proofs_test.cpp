@@ -90,7 +90,8 @@ class FileReads {
   void Take(const std::string& line) {
     static const std::regex opened(R"~(open(at)?\(.*"(.*)", .*\)\s+=\s+(\d+)$)~");
     static const std::regex read(R"~(\bread\((\d+), .*, (\d+)\)\s+=\s+(-?\d+)$)~");
-    static const std::regex pread(R"~(\bpread64\((\d+), .*, (\d+), (\d+)\)\s+=\s+-?\d+$)~");
+    static const std::regex pread(
+        R"~(\bpread64\((\d+), .*, (\d+), (\d+)\)\s+=\s+-?\d+$)~");
     static const std::regex closed(R"~(\bclose\((\d+)\)\s+=\s+0$)~");
     static const std::regex seek(R"~(\blseek\((\d+), .*\)\s+=\s+(\d+)$)~");
     static const std::regex mapped(R"~(\bmmap\(.*, (\d+), \d+\)\s+=\s+)~");

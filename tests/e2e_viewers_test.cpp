@@ -14,14 +14,15 @@ using namespace e2e;
 // Where in the window the 256 x 192 picture of file stands exactly, if it does.
 [[maybe_unused]] std::optional<std::pair<int, int>> FindPicture(
     const Picture& window, std::span<const std::uint8_t> file) {
-  const auto expected = PictureOf(file);
+  const check::PictureView expected = check::ScreenPicture(file);
   for (int top = 0; top + formula::kHeight <= window.height; ++top)
     for (int left = 0; left + formula::kWidth <= window.width; ++left) {
-      bool same = true;
-      for (int y = 0; same && y < formula::kHeight; ++y)
-        for (int x = 0; same && x < formula::kWidth; ++x)
-          same = window.At(left + x, top + y) == expected(x, y);
-      if (same) return std::pair{left, top};
+      // The corner first: most places fail there, before a whole comparison.
+      if (window.At(left, top) != expected.pixel(0, 0)) continue;
+      const check::PictureView there{
+          formula::kWidth, formula::kHeight,
+          [&](int x, int y) { return window.At(left + x, top + y); }};
+      if (check::SamePicture(there, expected)) return std::pair{left, top};
     }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/picture_check.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -22,27 +23,18 @@ const bool kStaged = [] {
   return true;
 }();
 
-// Every pixel of the pixbuf against the placement rule; fails with the first
-// that differs.
+// The pixbuf, RGB, is the screen's picture by the placement rule.
 void ExpectPictureOf(std::span<const std::uint8_t> screen, GdkPixbuf* pixbuf) {
   ASSERT_NE(pixbuf, nullptr);
-  ASSERT_EQ(gdk_pixbuf_get_width(pixbuf), 256);
-  ASSERT_EQ(gdk_pixbuf_get_height(pixbuf), 192);
   ASSERT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 3);
   const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  int wrong = 0;
-  for (int y = 0; y < 192; ++y)
-    for (int x = 0; x < 256; ++x) {
-      const guchar* p = pixels + y * stride + 3 * x;
-      const std::uint32_t shown =
-          std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-      const std::uint32_t expected = formula::PixelRGB(screen, x, y).value_or(0);
-      if (shown != expected && wrong++ == 0)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << shown
-                      << ", expected " << expected;
-    }
-  EXPECT_EQ(wrong, 0) << "pixels differ";
+  const check::PictureView shown{
+      gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), [&](int x, int y) {
+        const guchar* p = pixels + y * stride + 3 * x;
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+      }};
+  EXPECT_TRUE(check::SamePicture(shown, check::ScreenPicture(screen)));
 }
 
 struct Loaded {

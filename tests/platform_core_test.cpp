@@ -1,8 +1,8 @@
 // The toolkit-free parts of the platform: layout lookup and window placement.
 #include <gtest/gtest.h>
 
-#include "platform/geometry.h"
-#include "platform/resources.h"
+#include "geometry.h"
+#include "resources.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/picture_check.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -93,39 +94,50 @@ double AreaMean(std::span<const std::uint8_t> screen, int tx, int ty, int width,
   return sum / (sx * sy);
 }
 
+// The 128 x 96 thumbnail by the placement rule: each pixel the rounded mean
+// of a 2 x 2 block, channel by channel.
+check::PictureView HalfSizePicture(std::span<const std::uint8_t> screen) {
+  return {128, 96, [screen](int x, int y) {
+            std::uint32_t rgb = 0;
+            for (int shift : {16, 8, 0}) {
+              std::uint32_t sum = 0;
+              for (int dy : {0, 1})
+                for (int dx : {0, 1})
+                  sum += (Pixel(screen, 2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+              rgb |= (sum + 2) / 4 << shift;
+            }
+            return rgb;
+          }};
+}
+
 // Compares every pixel of the thumbnail with the placement rule: blocks of
 // exactly the screen pixel's colour from 256 up, 2 x 2 means at 128, area
 // means (to within rounding) at other sizes below 256. The thumbnail must be
 // width x height pixels.
 void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image,
                        int width, int height) {
+  const check::PictureView shown{image.width, image.height,
+                                 [&image](int x, int y) { return image.At(x, y); }};
+  if (width >= 256 || width == 128) {
+    const check::PictureView expected =
+        width == 128 ? HalfSizePicture(screen)
+                     : check::ScreenPicture(screen, 0, width / 256);
+    EXPECT_TRUE(check::SamePicture(shown, expected));
+    return;
+  }
   ASSERT_EQ(image.width, width) << "the thumbnail's width";
   ASSERT_EQ(image.height, height) << "the thumbnail's height";
   int wrong = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t shown = image.At(x, y);
       bool right = true;
-      if (image.width >= 256) {
-        const int k = image.width / 256;
-        right = shown == Pixel(screen, x / k, y / k);
-      } else if (image.width == 128) {
-        for (int shift : {16, 8, 0}) {
-          std::uint32_t sum = 0;
-          for (int dy : {0, 1})
-            for (int dx : {0, 1})
-              sum += (Pixel(screen, 2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
-          right &= ((shown >> shift) & 0xFF) == (sum + 2) / 4;
-        }
-      } else {
-        for (int shift : {16, 8, 0})
-          right &= std::abs(static_cast<double>((shown >> shift) & 0xFF) -
-                            AreaMean(screen, x, y, image.width, image.height, shift)) <=
-                   0.5 + 1e-9;
-      }
+      for (int shift : {16, 8, 0})
+        right &= std::abs(static_cast<double>((image.At(x, y) >> shift) & 0xFF) -
+                          AreaMean(screen, x, y, image.width, image.height, shift)) <=
+                 0.5 + 1e-9;
       if (!right && wrong++ == 0)
         ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << std::hex
-                      << shown;
+                      << image.At(x, y);
     }
   EXPECT_EQ(wrong, 0) << "pixels differ";
 }

@@ -44,20 +44,22 @@ void SetOutOfMemory(GError** Error) {
 
 std::string NotAScreen(std::size_t Size, bool More) {
   return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
-         std::to_string(Size) + " bytes, where a screen has 6144 to 6976";
+         std::to_string(Size) + " bytes, where a screen has " +
+         std::to_string(screen::kSmallestScreen) + " to " +
+         std::to_string(screen::kLargestScreen);
 }
 
 void SetRefusal(GError** Error, GdkPixbufError Why) {
   if (Why == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY)
     SetOutOfMemory(Error);
   else
-    SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+    SetError(Error, NotAScreen(screen::kLargestScreen, true));
 }
 
 // The screen's picture as a new RGB pixbuf; null with Error set when the
 // bytes cannot be a screen or memory runs out.
 GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
-  if (!screen_picture::CanBeAScreen(Screen.size())) {
+  if (!screen::CanBeAScreen(Screen.size())) {
     SetError(Error, NotAScreen(Screen.size(), false));
     return nullptr;
   }
@@ -79,7 +81,7 @@ GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
 
 // Appends up to Size bytes; false when that would make more than a screen.
 bool Append(Bytes& Screen, const guchar* Data, std::size_t Size) {
-  if (Size > screen_picture::kLargestScreen - Screen.size()) return false;
+  if (Size > screen::kLargestScreen - Screen.size()) return false;
   Screen.insert(Screen.end(), Data, Data + Size);
   return true;
 }
@@ -87,11 +89,11 @@ bool Append(Bytes& Screen, const guchar* Data, std::size_t Size) {
 GdkPixbuf* Load(FILE* File, GError** Error) {
   try {
     Bytes screen;
-    screen.reserve(screen_picture::kLargestScreen);
+    screen.reserve(screen::kLargestScreen);
     guchar chunk[4096];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, File)) > 0;)
       if (!Append(screen, chunk, got)) {
-        SetError(Error, NotAScreen(screen_picture::kLargestScreen, true));
+        SetError(Error, NotAScreen(screen::kLargestScreen, true));
         return nullptr;
       }
     if (std::ferror(File)) {
@@ -142,7 +144,7 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
   }
   GdkPixbuf* pixbuf = PixbufOf(Load.Screen, Error);
   if (!pixbuf) return FALSE;
-  int width = screen_picture::kWidth, height = screen_picture::kHeight;
+  int width = screen::kWidth, height = screen::kHeight;
   if (Load.SizeFunc) Load.SizeFunc(&width, &height, Load.UserData);
   if (width == 0 || height == 0) {  // the caller asked for no picture
     g_object_unref(pixbuf);
@@ -151,8 +153,7 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
   }
   if (Load.PreparedFunc) Load.PreparedFunc(pixbuf, nullptr, Load.UserData);
   if (Load.UpdatedFunc)
-    Load.UpdatedFunc(pixbuf, 0, 0, screen_picture::kWidth, screen_picture::kHeight,
-                     Load.UserData);
+    Load.UpdatedFunc(pixbuf, 0, 0, screen::kWidth, screen::kHeight, Load.UserData);
   g_object_unref(pixbuf);  // the callbacks took their own references
   return TRUE;
 }

@@ -97,7 +97,7 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
     why = std::strerror(errno);
   else if (!S_ISREG(status.st_mode))
     why = "not a regular file";
-  else if (!screen_picture::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
+  else if (!screen::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
     why = "not a screen file (" + std::to_string(status.st_size) + " bytes)";
   else {
     // One byte more than the file should hold, to see it end where it should.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/expected_text.h"
+#include "support/picture_check.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -28,64 +29,38 @@ inline constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 inline const std::string kUsageText = " Sintaxi: KivSCR <nomarxiu.scr> ";
 inline const std::string kCannotOpenText = "  Arxiu no trobat o amb error.  ";
 
-// The colour each pixel (x, y) of the 256 x 192 picture area must have.
-using ExpectedPicture = std::function<std::uint32_t(int x, int y)>;
-
-// How the picture area of a window differs from what it must show.
-struct PictureDifference {
-  int count = 0;  // pixels that differ
-  int x = 0, y = 0;
-  std::uint32_t expected = 0, shown = 0;  // at the first of them, (x, y)
-};
-
-inline PictureDifference Compare(const Picture& window, const ExpectedPicture& expected) {
-  PictureDifference difference;
-  if (window.width < kImageLeft + formula::kWidth ||
-      window.height < kImageTop + formula::kHeight)
-    return {formula::kWidth * formula::kHeight};
-  for (int y = 0; y < formula::kHeight; ++y)
-    for (int x = 0; x < formula::kWidth; ++x) {
-      const std::uint32_t shown = window.At(kImageLeft + x, kImageTop + y);
-      const std::uint32_t wanted = expected(x, y);
-      if (shown != wanted && difference.count++ == 0)
-        difference = {1, x, y, wanted, shown};
-    }
-  return difference;
+// The window's picture area, as much of the 256 x 192 of it as the window
+// holds: a window too small for it is a picture of the wrong size.
+inline check::PictureView PictureArea(const Picture& window) {
+  return {std::clamp(window.width - kImageLeft, 0, formula::kWidth),
+          std::clamp(window.height - kImageTop, 0, formula::kHeight),
+          [&window](int x, int y) { return window.At(kImageLeft + x, kImageTop + y); }};
 }
 
-inline std::string Describe(const PictureDifference& difference) {
-  std::ostringstream text;
-  text << difference.count << " pixels of the picture differ; the first, ("
-       << difference.x << ", " << difference.y << "), is " << std::hex << std::showbase
-       << difference.shown << " where " << difference.expected << " was expected";
-  return text.str();
+// Captures the window until its picture area is expected, for a few seconds
+// at most, and fails with what differs.
+inline void ExpectPicture(::Display* x, Window window,
+                          const check::PictureView& expected) {
+  const Picture shown = CaptureWhen(x, window, [&](const Picture& p) {
+    return static_cast<bool>(check::SamePicture(PictureArea(p), expected));
+  });
+  EXPECT_TRUE(check::SamePicture(PictureArea(shown), expected));
 }
 
-// Captures the window until its picture area is what expected says, for a
-// few seconds at most, and fails with what differs.
-inline void ExpectPicture(::Display* x, Window window, const ExpectedPicture& expected) {
-  const Picture shown = CaptureWhen(
-      x, window, [&](const Picture& p) { return Compare(p, expected).count == 0; });
-  const PictureDifference difference = Compare(shown, expected);
-  EXPECT_EQ(difference.count, 0) << Describe(difference);
-}
-
-// The picture a file gives by the placement rule, black where the file has no
-// byte (the raster starts black).
-inline ExpectedPicture PictureOf(std::span<const std::uint8_t> file) {
-  return [file](int x, int y) { return formula::PixelRGB(file, x, y).value_or(kBlack); };
-}
-
+// The picture area shows the picture of the file by the placement rule,
+// black where the file has no byte (the raster starts black).
 inline void ExpectPictureOf(std::span<const std::uint8_t> file, ::Display* x,
                             Window window) {
-  ExpectPicture(x, window, PictureOf(file));
+  ExpectPicture(x, window, check::ScreenPicture(file, kBlack));
 }
 
 // A message line exactly as it must look: Text at (25, 70), black on white,
 // black around it.
 inline void ExpectTextLine(::Display* x, Window window, const std::string& text) {
   const Picture line = ExpectedTextPicture(text);
-  ExpectPicture(x, window, [&](int px, int py) { return line.At(px, py); });
+  ExpectPicture(x, window, {line.width, line.height, [&line](int px, int py) {
+                              return line.At(px, py);
+                            }});
 }
 
 // The colour of the window's own background, from the margin left of the picture.
@@ -93,14 +68,16 @@ inline std::uint32_t Background(const Picture& window) { return window.At(2, kIm
 
 // Where nothing is drawn, the image control shows the window's background.
 inline void ExpectNothingDrawn(::Display* x, Window window) {
-  const Picture settled = CaptureWhen(x, window, [](const Picture& p) {
-    return Compare(p, [&](int, int) { return Background(p); }).count == 0;
+  const auto plain = [](const Picture& p) {
+    const std::uint32_t background = Background(p);
+    return check::PictureView{formula::kWidth, formula::kHeight,
+                              [background](int, int) { return background; }};
+  };
+  const Picture settled = CaptureWhen(x, window, [&](const Picture& p) {
+    return static_cast<bool>(check::SamePicture(PictureArea(p), plain(p)));
   });
-  const std::uint32_t background = Background(settled);
-  EXPECT_NE(background, kBlack) << "an empty picture is not a black raster";
-  const PictureDifference difference =
-      Compare(settled, [&](int, int) { return background; });
-  EXPECT_EQ(difference.count, 0) << Describe(difference);
+  EXPECT_NE(Background(settled), kBlack) << "an empty picture is not a black raster";
+  EXPECT_TRUE(check::SamePicture(PictureArea(settled), plain(settled)));
 }
 
 // Some dark pixel of the text "Eixir" inside the button's 162 x 26 rectangle:

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/surface.h"
 #include "support/screen_formula.h"
+#include "surface.h"
 
 struct TextCall {
   int x, y;

@@ -7,6 +7,7 @@
 
 #include "forms.h"
 #include "icon.h"
+#include "look.h"
 #include "native.h"
 #include "window_icon.h"
 
@@ -28,13 +29,13 @@ TErrorText Describe(std::exception_ptr Error) {
   try {
     std::rethrow_exception(Error);
   } catch (const std::system_error& error) {
-    return {error.code().message() + ".", "Error code " +
+    return {error.code().message() + ".", std::string(kReportCodeLabel) +
                                               std::to_string(error.code().value()) +
                                               " (" + error.what() + ")."};
   } catch (const std::exception& error) {
     return {error.what(), {}};
   } catch (...) {
-    return {"Unknown error.", {}};
+    return {std::string(kReportUnknownError), {}};
   }
 }
 
@@ -75,17 +76,16 @@ bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                              GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(kReportTitle).c_str());
   // While it is the program's only window, the taskbar must show it.
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
   if (Icon) SetIconAfterFirstPaint(dialog, *Icon);
   const std::string detail =
-      Text.Detail + (Text.Detail.empty() ? "" : "\n\n") +
-      "OK goes on with what has been done so far; Abort ends the program.";
+      Text.Detail + (Text.Detail.empty() ? "" : "\n\n") + std::string(kReportAdvice);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                            detail.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Abort", kResponseAbort, "_OK",
-                         GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), kReportAbortButton, kResponseAbort,
+                         kReportOkButton, GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(CopyOnCtrlC), nullptr);
   // Enter must mean OK, so OK rather than the first button holds the focus.

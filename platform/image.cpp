@@ -6,6 +6,7 @@
 
 #include "controls.h"
 #include "fonts.h"
+#include "look.h"
 #include "native.h"
 
 // The off-screen raster: a Cairo RGB24 image surface, whose pixels are
@@ -59,11 +60,6 @@ TDrawingSurface::TRaster TImage::CreateRaster() {
 }
 
 namespace {
-
-// The picture is 1:1 pixels, so its text is sized in pixels: the same whatever
-// the screen's dpi or the user's font size, and a 32-character line fits the
-// 256-pixel picture from x = 25 with room to spare.
-constexpr int kTextPixelSize = 12;
 
 // Grey antialiasing and fixed hinting whatever the desktop asks for: subpixel
 // colour fringes would put colours into a black-on-white line.

@@ -3,13 +3,10 @@
 
 #include "controls.h"
 #include "fonts.h"
+#include "look.h"
 #include "native.h"
 
 namespace {
-
-// The caption's size in pixels: about the toolkit's default size at 96 dpi,
-// and whole inside a 26-pixel button in any theme.
-constexpr int kCaptionPixelSize = 13;
 
 void Clicked(GtkButton*, gpointer Button) {
   auto& button = *static_cast<TButton*>(Button);
