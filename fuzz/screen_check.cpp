@@ -22,10 +22,10 @@ bool InPalette(std::uint32_t rgb) {
 
 }  // namespace
 
-void DecodeAndCheck(const char* path, std::span<const std::uint8_t> bytes) {
+void PaintAndCheck(std::span<const std::uint8_t> bytes) {
   MemorySurface surface;
-  SHOWSCRFILE(path, surface);
-  Require(surface.texts.empty());  // the file opens
+  PAINTSCREEN(bytes, surface);
+  Require(surface.texts.empty());  // bytes are never a file that cannot open
 
   // Only pixels inside 256 x 192, each in a palette colour and as the
   // placement rule says; none the file does not reach. So at most the 6144

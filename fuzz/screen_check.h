@@ -6,6 +6,5 @@
 #include <cstdint>
 #include <span>
 
-// Decodes the file at path, whose contents are bytes, and aborts when any
-// rule is broken.
-void DecodeAndCheck(const char* path, std::span<const std::uint8_t> bytes);
+// Paints bytes with the decoding core, and aborts when any rule is broken.
+void PaintAndCheck(std::span<const std::uint8_t> bytes);

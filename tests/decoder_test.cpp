@@ -31,6 +31,13 @@ void ExpectPictureOf(std::span<const std::uint8_t> file, const MemorySurface& su
       check::ScreenPicture(file, MemorySurface::kUnwritten)));
 }
 
+// The decoding core on bytes in memory.
+MemorySurface Paint(std::span<const std::uint8_t> bytes) {
+  MemorySurface surface;
+  PAINTSCREEN(bytes, surface);
+  return surface;
+}
+
 MemorySurface Decode(const std::string& path) {
   MemorySurface surface;
   SHOWSCRFILE(path, surface);
@@ -56,11 +63,10 @@ TEST(Decoder, InkAndPaperOfAttributes) {
       {71, 0xFFFFFF, 0x000000},   // bright paper 0 is black too
       {0x0A, 0xD70000, 0x0000D7}, {0x6C, 0x00FF00, 0x00FFFF}, {0xFF, 0xFFFFFF, 0xFFFFFF},
   };
-  TempDir dir;
   for (const Row& row : rows) {
     auto bytes = BlankScreen(row.attribute);
     bytes[0] = 0xF0;  // four ink pixels, then four paper pixels
-    const auto surface = Decode(dir.Write("attribute.scr", bytes));
+    const auto surface = Paint(bytes);
     SCOPED_TRACE(testing::Message() << "attribute " << int{row.attribute});
     EXPECT_EQ(surface.At(0, 0), row.ink);
     EXPECT_EQ(surface.At(3, 0), row.ink);
@@ -88,11 +94,10 @@ TEST(Decoder, PlacesBitmapBytes) {
       {6143, 0x01, {{255, 191}}},
       {6143, 0x80, {{248, 191}}},
   };
-  TempDir dir;
   for (const Row& row : rows) {
     auto bytes = BlankScreen(56);  // black ink on white paper everywhere
     bytes[row.offset] = row.value;
-    const auto surface = Decode(dir.Write("place.scr", bytes));
+    const auto surface = Paint(bytes);
     SCOPED_TRACE(testing::Message()
                  << "offset " << row.offset << " value " << int{row.value});
     std::vector<std::pair<int, int>> ink;
@@ -105,10 +110,9 @@ TEST(Decoder, PlacesBitmapBytes) {
 }
 
 TEST(Decoder, WholeScreenMatchesFormula) {
-  TempDir dir;
   for (std::uint32_t start : {1u, 2u, 3u}) {
     const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, start);
-    const auto surface = Decode(dir.Write("random.scr", bytes));
+    const auto surface = Paint(bytes);
     EXPECT_EQ(surface.WrittenInPicture(), kWidth * kHeight);
     ExpectPictureOf(bytes, surface);
   }
@@ -121,16 +125,16 @@ TEST(Decoder, DrawsOnlyWhatTheFileHas) {
        {0u, 1u, 31u, 100u, 2048u, 6143u, 6144u, 6145u, 6911u, 6912u, 6913u, 20000u}) {
     SCOPED_TRACE(testing::Message() << size << " bytes");
     const std::span<const std::uint8_t> file(screen.data(), size);
-    const auto surface = Decode(dir.Write("sized.scr", file));
-    // Bytes past a whole screen never count.
-    ExpectPictureOf(file.first(std::min(size, formula::kScreenBytes)), surface);
+    // Bytes past a whole screen never count, in memory or in a file.
+    const auto drawn = file.first(std::min(size, formula::kScreenBytes));
+    ExpectPictureOf(drawn, Paint(file));
+    ExpectPictureOf(drawn, Decode(dir.Write("sized.scr", file)));
   }
 }
 
 TEST(Decoder, HundredByteFileDrawsThreeLinesAndAQuarter) {
-  TempDir dir;
   const std::vector<std::uint8_t> bytes(100, 0xFF);
-  const auto surface = Decode(dir.Write("short.scr", bytes));
+  const auto surface = Paint(bytes);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const bool drawn = y == 0 || y == 8 || y == 16 || (y == 24 && x < 32);

@@ -1,0 +1,84 @@
+// The thumbnailer's work on memory: the sizes and pixels of Scale, and the
+// reading of its INPUT argument as a path.
+#include "thumbnail.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/picture_check.h"
+#include "support/screen_formula.h"
+
+namespace {
+
+check::PictureView ViewOf(const thumbnail::TPicture& picture) {
+  return {picture.Width, picture.Height,
+          [&picture](int x, int y) { return picture.At(x, y); }};
+}
+
+// The rounded mean of every pixel of the screen, channel by channel.
+std::uint32_t MeanOfScreen(std::span<const std::uint8_t> screen) {
+  std::uint32_t mean = 0;
+  for (int shift : {16, 8, 0}) {
+    std::uint64_t sum = 0;
+    for (int y = 0; y < formula::kHeight; ++y)
+      for (int x = 0; x < formula::kWidth; ++x)
+        sum += (*formula::PixelRGB(screen, x, y) >> shift) & 0xFF;
+    const std::uint64_t count = formula::kWidth * formula::kHeight;
+    mean |= static_cast<std::uint32_t>((sum + count / 2) / count) << shift;
+  }
+  return mean;
+}
+
+// The largest picture of the screen's shape that fits Size x Size, rounded to
+// whole pixels and never empty; from 256 up only whole enlargements.
+TEST(Thumbnail, ScaleSizes) {
+  struct Row {
+    int size, width, height;
+  };
+  const Row rows[] = {{1, 1, 1},       {2, 2, 2},         {10, 10, 8},
+                      {255, 255, 191}, {256, 256, 192},   {257, 256, 192},
+                      {511, 256, 192}, {4096, 4096, 3072}};
+  const auto screen = formula::PseudoRandomBytes(formula::kScreenBytes, 81);
+  const auto picture = screen_picture::Decode(screen);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "size " << row.size);
+    const auto scaled = thumbnail::Scale(picture, row.size);
+    EXPECT_EQ(scaled.Width, row.width);
+    EXPECT_EQ(scaled.Height, row.height);
+    if (row.size >= 256) {
+      EXPECT_TRUE(check::SamePicture(ViewOf(scaled),
+                                     check::ScreenPicture(screen, 0, row.width / 256)));
+    }
+  }
+  const auto one = thumbnail::Scale(picture, 1);
+  EXPECT_TRUE(check::SamePicture(ViewOf(one),
+                                 {1, 1, [&](int, int) { return MeanOfScreen(screen); }}));
+}
+
+TEST(Thumbnail, InputAsAPath) {
+  struct Row {
+    std::string input;
+    std::optional<std::string> path;
+  };
+  const Row rows[] = {
+      {"/a/b.scr", "/a/b.scr"},
+      {"relative.scr", "relative.scr"},
+      {"file:///a/b.scr", "/a/b.scr"},
+      {"file://localhost/x", "/x"},
+      {"file:///a%20b.scr", "/a b.scr"},
+      {"file:///%41%7e", "/A~"},
+      {"file:///x%00y", std::nullopt},  // no NUL in a path
+      {"file:///x%4", std::nullopt},    // an escape cut off
+      {"file:///x%zz", std::nullopt},   // not hexadecimal
+      {"file://elsewhere/x", std::nullopt},
+      {"file://localhost", std::nullopt},
+      {"file://", std::nullopt},
+      {"http://example.org/x.scr", std::nullopt},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(thumbnail::PathOf(row.input), row.path) << row.input;
+}
+
+}  // namespace
