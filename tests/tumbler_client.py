@@ -46,6 +46,9 @@ for _ in range(400):  # until tumblerd owns its name (20 s)
         pass
     GLib.usleep(50000)
 
+if not proxy or not proxy.get_name_owner():
+    service.terminate()
+    sys.exit("tumblerd did not take its name on the session bus in 20 s")
 uris = [Gio.File.new_for_path(f).get_uri() for f in files]
 requests = {}
 # One flavor at a time, as a file manager showing one view asks: tumbler

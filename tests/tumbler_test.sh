@@ -12,7 +12,10 @@
 # Usage: tumbler_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
-tumblerd=$(dpkg -L tumbler | grep -m1 '/tumblerd$')
+# grep reads the whole list: one that stopped at the first match could end
+# dpkg with SIGPIPE, and pipefail would end the test without a word.
+tumblerd=$(dpkg -L tumbler | grep '/tumblerd$')
+tumblerd=${tumblerd%%$'\n'*}
 
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
 loaders=$work/loaders.cache
@@ -26,7 +29,7 @@ head -c 6912 /dev/urandom >"$screen"
 answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \
   "$tumblerd" image/x-zx-spectrum-screen normal,large,x-large,xx-large "$screen" "$saver" \
-  2>/dev/null)
+  2>"$work/client.log") || { echo "the client failed:"; cat "$work/client.log"; }
 echo "$answers"
 uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_path(sys.argv[1]).get_uri())' "$1"; }
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
