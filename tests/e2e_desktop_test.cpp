@@ -27,6 +27,7 @@ const Look kLooks[] = {
     {"Clearlooks", "gtk-theme-name = \"Clearlooks\"\n"},
     {"Raleigh", "gtk-theme-name = \"Raleigh\"\n"},
     {"Adwaita, Sans 14", "gtk-theme-name = \"Adwaita\"\ngtk-font-name = \"Sans 14\"\n"},
+    {"Adwaita, 192 dpi", "gtk-theme-name = \"Adwaita\"\ngtk-xft-dpi = 196608\n"},
     {"default theme, 120 dpi", "gtk-xft-dpi = 122880\n"},
     {"Clearlooks, 144 dpi", "gtk-theme-name = \"Clearlooks\"\ngtk-xft-dpi = 147456\n"},
     {"Raleigh, 192 dpi, Sans 20",
