@@ -4,7 +4,8 @@ include(GNUInstallDirs)
 install(TARGETS scrkiv scrkiv-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/scrkiv.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        COMPONENT common)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_BINARY_DIR}/icons/${size}/scrkiv.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -20,13 +21,13 @@ install(FILES ${PROJECT_BINARY_DIR}/metainfo/${SCRKIV_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_BINARY_DIR}/icons/${size}/image-x-zx-spectrum-screen.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes
+          COMPONENT common)
 endforeach()
 
 # The licence in Debian's machine-readable form, and the changelog in
 # Debian's format, made from CHANGELOG.md.
 set(SCRKIV_MAINTAINER "scrkiv developers <scrkiv@example.org>")
-install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -36,7 +37,26 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The packages: the viewer with its GTK companions; the file type and its
+# icons, which every reader of screens needs; and a Qt image plugin for each
+# Qt built for, so that a GNOME machine pulls in no Qt and a Plasma or LXQt
+# machine no GTK. Each carries the licence and the changelog.
+set(SCRKIV_PACKAGES viewer scrkiv common scrkiv-common)
+foreach(major 5 6)
+  if(TARGET scrkiv-qt${major}-scr)
+    list(APPEND SCRKIV_PACKAGES qt${major} scrkiv-qt${major}-plugin)
+  endif()
+endforeach()
+set(components)
+while(SCRKIV_PACKAGES)
+  list(POP_FRONT SCRKIV_PACKAGES component package)
+  list(APPEND components ${component})
+  string(TOUPPER ${component} COMPONENT)
+  set(CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME ${package})
+  install(FILES data/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endwhile()
 
 # The manual pages, with the version filled in and compressed as Debian keeps them.
 foreach(page scrkiv scrkiv-thumbnailer)
@@ -53,17 +73,35 @@ install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrkiv)
 set(CPACK_PACKAGE_CONTACT "${SCRKIV_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for ZX Spectrum screen files")
-# One string: separate strings would be joined with ";".
-set(CPACK_PACKAGE_DESCRIPTION
-    "Shows a ZX Spectrum screen file (.scr, a dump of the Spectrum's display\n\
-memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window.")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${components})
+# Each description one string, synopsis first: separate strings would be
+# joined with ";". No summary of the project's: CPack would put it before
+# every package's own synopsis.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_DEBIAN_VIEWER_DESCRIPTION "viewer for ZX Spectrum screen files
+Shows a ZX Spectrum screen file (.scr, a dump of the Spectrum's display\n\
+memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window.\n\
+Also makes thumbnails of screens, and lets GdkPixbuf programs read them.")
+set(CPACK_DEBIAN_COMMON_DESCRIPTION "file type of ZX Spectrum screen files
+The MIME type image/x-zx-spectrum-screen for .scr files and its icons,\n\
+shared by the scrkiv viewer and its image plugins.")
+foreach(major 5 6)
+  set(CPACK_DEBIAN_QT${major}_DESCRIPTION "Qt ${major} image plugin for ZX Spectrum screen files
+Lets programs that read images through Qt ${major} read ZX Spectrum screen\n\
+files (.scr), as scrkiv shows them: image viewers such as Gwenview and\n\
+LXImage-Qt, and file managers' thumbnails.")
+  set(CPACK_DEBIAN_QT${major}_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
+endforeach()
+set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop, MIME and icon caches are refreshed by the dpkg triggers of the
-# packages that own them; this package needs no maintainer scripts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+# packages that own them; no package needs maintainer scripts.
+set(CPACK_DEBIAN_VIEWER_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+set(CPACK_DEBIAN_COMMON_PACKAGE_RECOMMENDS "shared-mime-info")
 include(CPack)

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks its control data and contents,
-# lintian's verdict, and that a software centre finds it once installed.
+# Builds the Debian packages and checks their control data and contents,
+# lintian's verdict on each, that they would install together, that each Qt
+# plugin package's plugin is read by its Qt from where the package puts it,
+# and that a software centre finds the viewer once installed.
 # Usage: package_test.sh BUILD_DIR VERSION
 source "$(dirname "$0")/support/checks.sh"
 build=$1 version=$2
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 package=$(ls "$work"/scrkiv_*_*.deb)
-echo "package: $(basename "$package")"
+common=$(ls "$work"/scrkiv-common_*_all.deb)
+plugins=("$work"/scrkiv-qt*-plugin_*.deb)
+echo "packages:" "$work"/*.deb
 info=$(dpkg-deb --info "$package")
 contents=$(dpkg-deb --contents "$package")
 # Where gdk-pixbuf looks for loaders, whose cache dpkg's trigger refreshes.
@@ -18,16 +22,52 @@ check "the name is scrkiv_${version}_<arch>.deb" \
   grep -qE "^scrkiv_${version//./\\.}_[a-z0-9]+\.deb\$" <<<"$(basename "$package")"
 check "shlibdeps found GTK 2" grep -qE '^ Depends:.*libgtk2\.0-0' <<<"$info"
 check "shlibdeps found the C library" grep -qE '^ Depends:.*libc6' <<<"$info"
+check "the viewer needs the file type's package of its own version" \
+  grep -qE "^ Depends:.*scrkiv-common \(= ${version//./\\.}\)" <<<"$info"
+check "the viewer needs no Qt" bash -c "! grep -q libqt <<<'$(grep '^ Depends:' <<<"$info")'"
 for file in usr/bin/scrkiv usr/bin/scrkiv-thumbnailer usr/share/thumbnailers/scrkiv.thumbnailer \
   usr/share/man/man1/scrkiv-thumbnailer.1.gz usr/share/applications/scrkiv.desktop \
-  usr/share/mime/packages/scrkiv.xml usr/share/man/man1/scrkiv.1.gz \
+  usr/share/man/man1/scrkiv.1.gz \
   usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/scrkiv.png \
-  usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/mimetypes/image-x-zx-spectrum-screen.png \
   usr/share/metainfo/io.github.scrkiv.scrkiv.metainfo.xml \
   usr/share/doc/scrkiv/copyright usr/share/doc/scrkiv/changelog.gz \
   "${loader#/}"; do
-  check "it holds /$file" grep -qE " \./$file\$" <<<"$contents"
+  check "the viewer's package holds /$file" grep -qE " \./$file\$" <<<"$contents"
 done
+
+common_contents=$(dpkg-deb --contents "$common")
+for file in usr/share/mime/packages/scrkiv.xml \
+  usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/mimetypes/image-x-zx-spectrum-screen.png \
+  usr/share/doc/scrkiv-common/copyright usr/share/doc/scrkiv-common/changelog.gz; do
+  check "the file type's package holds /$file" grep -qE " \./$file\$" <<<"$common_contents"
+done
+check "the file type's package is for every architecture and needs nothing" bash -c \
+  "dpkg-deb --info '$common' | grep -qx ' Architecture: all' &&
+   ! dpkg-deb --info '$common' | grep -q '^ Depends:'"
+
+check "there is a Qt plugin package for each Qt built for" \
+  test "${#plugins[@]}" = "$(ls -d "$build"/qt[56] 2>/dev/null | wc -l)"
+for plugin in "${plugins[@]}"; do
+  name=$(dpkg-deb --field "$plugin" Package) major=${name//[^56]/}
+  plugin_info=$(dpkg-deb --info "$plugin")
+  echo "$plugin_info" | grep -E '^ (Package|Architecture|Depends):'
+  depends=$(grep '^ Depends:' <<<"$plugin_info")
+  check "$name needs Qt $major" grep -q "libqt${major}gui" <<<"$depends"
+  check "$name needs the file type's package of its own version" \
+    grep -qF "scrkiv-common (= $version)" <<<"$depends"
+  check "$name needs no GTK" bash -c "! grep -qE 'gtk|gdk-pixbuf' <<<'$depends'"
+  root=$work/$name
+  dpkg-deb -x "$plugin" "$root"
+  folder=$(dirname "$(find "$root" -name libscrkiv_scr.so)")
+  check "$name puts the plugin in Qt $major's imageformats folder" test \
+    "${folder#"$root"}" = "$("$build/tests/qt$major/qt${major}_read" --plugins)/imageformats"
+  head -c 6912 /dev/zero >"$work/blank.scr"
+  check "$name's plugin, where the package puts it, reads a screen" test \
+    "$(QT_PLUGIN_PATH=$(dirname "$folder") "$build/tests/qt$major/qt${major}_read" data \
+       "$work/blank.scr" "$work/blank.rgb")" = "? 256x192"
+done
+check "the packages would install together, and no package is missing" \
+  apt-get install --simulate --no-download "$work"/*.deb
 check "the description reads as written" \
   grep -qxF "  memory) 1:1 in the Spectrum's sixteen colours, in a small GTK window." <<<"$info"
 check "no maintainer scripts: the caches are refreshed by triggers" \
@@ -42,11 +82,13 @@ check "no maintainer scripts for the loader either: gdk-pixbuf's trigger covers 
   bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -q triggers"
 
 # Informational tags are printed; errors, warnings and pedantic tags fail.
-verdict=$(lintian --pedantic --info --tag-display-limit 0 "$package" 2>&1 |
-  grep -v 'running with root privileges' || true)
-echo "lintian: ${verdict:-nothing to say}"
-check "lintian --pedantic finds no error, warning or pedantic tag" \
-  bash -c "! grep -qE '^[EWP]: ' <<<'$verdict'"
+for deb in "$work"/*.deb; do
+  verdict=$(lintian --pedantic --info --tag-display-limit 0 "$deb" 2>&1 |
+    grep -v 'running with root privileges' || true)
+  echo "lintian, $(basename "$deb"): ${verdict:-nothing to say}"
+  check "lintian --pedantic finds no error, warning or pedantic tag in $(basename "$deb")" \
+    bash -c "! grep -qE '^[EWP]: ' <<<'$verdict'"
+done
 
 # As a software centre sees it after an install: the package's files over
 # the system's, in a private mount namespace, with a private cache.

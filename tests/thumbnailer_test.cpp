@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,11 +275,19 @@ TEST(Thumbnailer, OutputIsWrittenInPlace) {
   ExpectThumbnailOf(screen, ReadPng(copy), 128, 96);
 }
 
+// A full disk is a device of its own (as /dev/full is) in the test's folder
+// when the test may make one: a thumbnailer that wrongly replaced its output
+// would take that one away, not the machine's /dev/full.
+std::string FullDevice(const TempDir& dir) {
+  const std::string full = dir.path() / "full";
+  return ::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0 ? full : "/dev/full";
+}
+
 TEST(Thumbnailer, FailedWriteIsStatusOne) {
   TempDir dir;
   const std::string input = dir.Write("in.scr", formula::PseudoRandomBytes(6912, 54));
   for (const std::string& output :
-       {std::string("/dev/full"), (dir.path() / "no/such/dir.png").string()}) {
+       {FullDevice(dir), (dir.path() / "no/such/dir.png").string()}) {
     const Result result = RunThumbnailer({input, output});
     EXPECT_EQ(result.status, 1) << output;
     EXPECT_EQ(result.errors.rfind("scrkiv-thumbnailer: " + output + ": cannot ", 0), 0u)

@@ -1,0 +1,21 @@
+# The Qt image plugin, one source built for each Qt whose development files
+# are there: Qt 5 for KDE Plasma 5 and LXQt 1, Qt 6 for what comes after.
+# Each build goes into that Qt's plugins/imageformats folder under our own
+# prefix, placed as Qt's own plugins are relative to Qt's prefix.
+function(scrkiv_qt_plugin major)
+  set(target scrkiv-qt${major}-scr)
+  add_library(${target} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/../scr.cpp
+                               ${CMAKE_CURRENT_SOURCE_DIR}/../scr.h)
+  set_target_properties(${target} PROPERTIES
+    AUTOMOC ON OUTPUT_NAME scrkiv_scr PREFIX lib
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qt${major}/imageformats
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${target} PRIVATE scrkiv_picture Qt${major}::Gui)
+  scrkiv_warnings(${target})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  scrkiv_hardened(${target})
+  file(RELATIVE_PATH folder ${SCRKIV_QT_PREFIX} ${SCRKIV_QT_PLUGINS})
+  install(TARGETS ${target} LIBRARY DESTINATION ${folder}/imageformats
+          COMPONENT qt${major})
+endfunction()

@@ -1,0 +1,192 @@
+#include "scr.h"
+
+#include <QFileDevice>
+#include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <span>
+
+#include "screen_picture.h"
+
+namespace {
+
+// One byte more than the longest screen: enough to tell a longer file.
+constexpr qint64 kLook = static_cast<qint64>(screen::kLargestScreen) + 1;
+// How long a sequential device that has nothing now may take to give more.
+constexpr int kPatienceMs = 2000;
+
+bool NamedAsAScreen(const QIODevice* Device) {
+  const auto* file = qobject_cast<const QFileDevice*>(Device);
+  return file && file->fileName().endsWith(QLatin1String(".scr"), Qt::CaseInsensitive);
+}
+
+// Up to kLook of the device's first bytes, left in the device for the next
+// reader. A pipe gives its bytes in pieces and has no size: each peek takes
+// what has come, until kLook bytes are there, the pipe ends, or nothing more
+// comes within the patience.
+QByteArray PeekHead(QIODevice* Device) {
+  QByteArray head = Device->peek(kLook);
+  while (Device->isSequential() && head.size() < kLook) {
+    QByteArray more = Device->peek(kLook);
+    if (more.size() == head.size()) {
+      if (!Device->waitForReadyRead(kPatienceMs)) break;
+      more = Device->peek(kLook);
+      if (more.size() == head.size()) break;
+    }
+    head = more;
+  }
+  return head;
+}
+
+// Takes up to kLook bytes from the device, as PeekHead sees them.
+QByteArray ReadHead(QIODevice* Device) {
+  const QByteArray head = PeekHead(Device);
+  return Device->read(head.size());
+}
+
+bool StartsWith(const QByteArray& Bytes, const char* Signature, int Size, int At = 0) {
+  return Bytes.size() >= At + Size && std::memcmp(Bytes.constData() + At, Signature,
+                                                  static_cast<std::size_t>(Size)) == 0;
+}
+
+std::uint8_t ByteAt(const QByteArray& Bytes, int At) {
+  return static_cast<std::uint8_t>(Bytes.at(At));
+}
+
+// A TGA header that its readers would take: TGA has no signature, so this
+// is the plausibility test kimageformats' reader makes of the 18 bytes.
+bool PlausibleTga(const QByteArray& Head) {
+  if (Head.size() < 18) return false;
+  const int colourMapType = ByteAt(Head, 1), imageType = ByteAt(Head, 2);
+  const int mapLength = ByteAt(Head, 5) | ByteAt(Head, 6) << 8,
+            mapDepth = ByteAt(Head, 7);
+  const int width = ByteAt(Head, 12) | ByteAt(Head, 13) << 8;
+  const int height = ByteAt(Head, 14) | ByteAt(Head, 15) << 8;
+  const int depth = ByteAt(Head, 16);
+  const bool indexed = imageType == 1 || imageType == 9;
+  const bool trueColourOrGrey =
+      imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
+  if (!indexed && !trueColourOrGrey) return false;
+  if (indexed && (colourMapType != 1 || mapLength > 256 || mapDepth != 24)) return false;
+  if (trueColourOrGrey && colourMapType != 0) return false;
+  if (width == 0 || height == 0) return false;
+  return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+}
+
+// Whether the first bytes are another format's header: the signatures of
+// Qt's own readers, of qtimageformats' and of kimageformats'.
+bool AnotherFormatsHeader(const QByteArray& Head) {
+  struct Signature {
+    const char* bytes;
+    int size, at;
+  };
+  static constexpr Signature kSignatures[] = {
+      {"\x89PNG\r\n\x1a\n", 8, 0},  // PNG
+      {"\x8aMNG", 4, 0},            // MNG
+      {"\x8bJNG", 4, 0},            // JNG
+      {"\xff\xd8\xff", 3, 0},       // JPEG
+      {"GIF87a", 6, 0},             // GIF
+      {"GIF89a", 6, 0},
+      {"BM", 2, 0},        // BMP
+      {"/* XPM", 6, 0},    // XPM
+      {"#define", 7, 0},   // XBM
+      {"\0\0\1\0", 4, 0},  // ICO
+      {"\0\0\2\0", 4, 0},  // CUR
+      {"II*\0", 4, 0},     // TIFF, little-endian
+      {"MM\0*", 4, 0},     // TIFF, big-endian
+      {"II+\0", 4, 0},     // BigTIFF
+      {"MM\0+", 4, 0},
+      {"WEBP", 4, 8},              // WebP (after "RIFF" and a length)
+      {"ACON", 4, 8},              // ANI
+      {"ftyp", 4, 4},              // HEIF, AVIF
+      {"\0\0\0\x0cjP  ", 8, 0},    // JPEG 2000
+      {"\xff\x4f\xff\x51", 4, 0},  // JPEG 2000 codestream
+      {"\xff\x0a", 2, 0},          // JPEG XL
+      {"\0\0\0\x0cJXL ", 8, 0},
+      {"8BPS", 4, 0},         // Photoshop
+      {"gimp xcf", 8, 0},     // GIMP
+      {"v/1\x01", 4, 0},      // OpenEXR
+      {"qoif", 4, 0},         // QOI
+      {"#?RADIANCE", 10, 0},  // Radiance HDR
+      {"#?RGBE", 6, 0},
+      {"\x59\xa6\x6a\x95", 4, 0},  // Sun raster
+      {"\x01\xda", 2, 0},          // SGI
+      {"DDS ", 4, 0},              // DirectDraw surface
+      {"icns", 4, 0},              // Apple icons
+      {"PK\x03\x04", 4, 0},        // Krita, OpenRaster (zip)
+      {"\x53\x80\xf6\x34", 4, 0},  // Softimage PIC
+      {"%!PS", 4, 0},              // EPS
+      {"\xc5\xd0\xd3\xc6", 4, 0},  // EPS with a binary header
+      {"Xcur", 4, 0},              // X cursor
+      {"<?xml", 5, 0},             // SVG
+      {"<svg", 4, 0},
+      {"\x1f\x8b", 2, 0},  // SVGZ (gzip)
+  };
+  for (const Signature& signature : kSignatures)
+    if (StartsWith(Head, signature.bytes, signature.size, signature.at)) return true;
+  // PBM, PGM, PPM, PAM, PFM: "P" and a kind, then white space.
+  if (Head.size() >= 3 && Head[0] == 'P' && QByteArray("1234567Ff").contains(Head[1]) &&
+      QByteArray(" \t\r\n").contains(Head[2]))
+    return true;
+  // PCX: the maker 10, a known version, run-length encoding 1.
+  if (Head.size() >= 3 && ByteAt(Head, 0) == 10 && ByteAt(Head, 1) <= 5 &&
+      ByteAt(Head, 2) == 1)
+    return true;
+  return PlausibleTga(Head);
+}
+
+}  // namespace
+
+bool ScrHandler::CanRead(QIODevice* Device, bool ByName) {
+  if (!Device || !Device->isReadable()) return false;
+  const QByteArray head = PeekHead(Device);
+  const qint64 left = Device->size() - Device->pos();
+  const auto size = static_cast<std::size_t>(
+      Device->isSequential() ? head.size() : std::max(left, qint64{0}));
+  if (!screen::CanBeAScreen(size)) return false;
+  return ByName || !AnotherFormatsHeader(head);
+}
+
+bool ScrHandler::canRead() const {
+  if (!CanRead(device(), byName)) return false;
+  setFormat("scr");
+  return true;
+}
+
+bool ScrHandler::read(QImage* Image) {
+  if (!Image || !CanRead(device(), byName)) return false;
+  try {
+    const QByteArray bytes = ReadHead(device());
+    const auto picture = screen_picture::Decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size())));
+    QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    for (int y = 0; y < picture.Height; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < picture.Width; ++x) row[x] = 0xFF000000u | picture.At(x, y);
+    }
+    *Image = image;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
+                                                     const QByteArray& Format) const {
+  if (Format == "scr") return CanRead;
+  if (!Format.isEmpty() || !Device || !Device->isOpen()) return {};
+  return ScrHandler::CanRead(Device, NamedAsAScreen(Device)) ? CanRead : Capabilities();
+}
+
+QImageIOHandler* ScrPlugin::create(QIODevice* Device, const QByteArray& Format) const {
+  auto* handler =
+      new (std::nothrow) ScrHandler(Format == "scr" || NamedAsAScreen(Device));
+  if (!handler) return nullptr;
+  handler->setDevice(Device);
+  handler->setFormat("scr");
+  return handler;
+}

@@ -1,0 +1,38 @@
+// Qt image plugin for ZX Spectrum screen files: the QImageIOPlugin and its
+// handler. The decoding is the shared core's; this is the glue to Qt.
+//
+// The plugin runs inside other people's programs (image viewers, file
+// managers, thumbnailers): nothing here throws into Qt, aborts, prints, or
+// keeps state from one read to the next, and it never asks QImageReader
+// anything (Qt 5 holds a lock while it asks plugins).
+#pragma once
+
+#include <QImageIOHandler>
+#include <QImageIOPlugin>
+
+class ScrHandler final : public QImageIOHandler {
+ public:
+  // ByName: the reader was told the format, or the device is a file named
+  // *.scr; then the length alone says whether the bytes are a screen.
+  explicit ScrHandler(bool ByName) : byName(ByName) {}
+
+  bool canRead() const override;
+  bool read(QImage* Image) override;
+
+  // Whether the device holds a screen, without taking its bytes.
+  static bool CanRead(QIODevice* Device, bool ByName);
+
+ private:
+  bool byName;
+};
+
+class ScrPlugin final : public QImageIOPlugin {
+  Q_OBJECT
+  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QImageIOHandlerFactoryInterface" FILE
+                        "scr.json")
+
+ public:
+  Capabilities capabilities(QIODevice* Device, const QByteArray& Format) const override;
+  QImageIOHandler* create(QIODevice* Device,
+                          const QByteArray& Format = QByteArray()) const override;
+};

@@ -1,0 +1,229 @@
+// The Qt image plugin through Qt itself, for each Qt it is built for: a
+// small reader (qt_read) reads each file by name, by content from a named
+// file, with the format given, from a pipe, and as nameless bytes, once
+// with our plugin on Qt's plugin path and once without.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/picture_check.h"
+#include "support/screen_formula.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct QtBuild {
+  std::string name, reader, plugins;
+};
+
+const QtBuild kBuilds[] = {
+#ifdef SCRKIV_QT5_READ
+    {"Qt5", SCRKIV_QT5_READ, SCRKIV_QT5_PLUGINS},
+#endif
+#ifdef SCRKIV_QT6_READ
+    {"Qt6", SCRKIV_QT6_READ, SCRKIV_QT6_PLUGINS},
+#endif
+};
+
+const char* const kWays[] = {"name", "content", "format", "pipe", "data"};
+
+// What Qt gave: "FORMAT WIDTHxHEIGHT" or "none", the picture's RGB bytes,
+// and what was printed on standard error.
+struct Reading {
+  std::string answer;
+  std::vector<std::uint8_t> rgb;
+  std::string errors;
+  bool operator==(const Reading&) const = default;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Reads file one way, with our plugins or without them. A pipe gets the
+// file in two pieces with a pause between, as a slow producer gives it.
+Reading Read(const QtBuild& build, const std::string& way, const std::string& file,
+             bool withPlugin, const TempDir& dir) {
+  const std::string out = dir.path() / "out.rgb", errors = dir.path() / "errors";
+  std::remove(out.c_str());
+  std::string command = "env -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen ";
+  if (withPlugin) command += "QT_PLUGIN_PATH=" + Quoted(build.plugins) + " ";
+  command += Quoted(build.reader) + " " + way + " " + Quoted(file) + " " + Quoted(out) +
+             " 2>" + Quoted(errors);
+  if (way == "pipe")
+    command = "{ head -c 3000 " + Quoted(file) + "; sleep 0.3; tail -c +3001 " +
+              Quoted(file) + "; } | " + command;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string answer;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  const std::string rgb = Slurp(out);
+  return {answer, {rgb.begin(), rgb.end()}, Slurp(errors)};
+}
+
+check::PictureView ViewOf(const Reading& reading) {
+  const int width = reading.rgb.size() == 256 * 192 * 3 ? 256 : 0;
+  return {width, width ? 192 : 0, [&reading](int x, int y) {
+            const std::uint8_t* p = reading.rgb.data() + 3 * (y * 256 + x);
+            return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+          }};
+}
+
+// Screens of every length a screen can have, read every way, give the
+// picture of the placement rule; the reader says nothing.
+TEST(QtPlugin, ReadsScreensEveryWay) {
+  ASSERT_GT(std::size(kBuilds), 0u) << "no Qt plugin was built";
+  TempDir dir;
+  for (const QtBuild& build : kBuilds)
+    for (std::size_t length : {6144u, 6912u, 6976u}) {
+      const auto bytes = formula::PseudoRandomBytes(length, 91);
+      const std::string file = dir.Write("screen.scr", bytes);
+      for (const char* way : kWays) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + std::to_string(length) + " bytes");
+        const Reading reading = Read(build, way, file, true, dir);
+        EXPECT_EQ(reading.answer.substr(reading.answer.find(' ') + 1), "256x192");
+        EXPECT_TRUE(check::SamePicture(ViewOf(reading),
+                                       check::ScreenPicture(std::span(bytes).first(
+                                           std::min(length, formula::kScreenBytes)))));
+        EXPECT_EQ(reading.errors, "");
+      }
+    }
+}
+
+// A screen whose first bytes look like another format's header (here a
+// BMP's "BM") is a screen by its name, and that format's without one.
+TEST(QtPlugin, ScreenThatLooksLikeAnotherFormat) {
+  TempDir dir;
+  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 96);
+  bytes[0] = 'B', bytes[1] = 'M';
+  const std::string file = dir.Write("bm.scr", bytes);
+  for (const QtBuild& build : kBuilds) {
+    for (const char* way : {"name", "content", "format"}) {
+      SCOPED_TRACE(build.name + ", " + way);
+      EXPECT_TRUE(check::SamePicture(ViewOf(Read(build, way, file, true, dir)),
+                                     check::ScreenPicture(bytes)));
+    }
+    for (const char* way : {"pipe", "data"}) {
+      SCOPED_TRACE(build.name + ", " + way);
+      EXPECT_EQ(Read(build, way, file, true, dir), Read(build, way, file, false, dir));
+    }
+  }
+}
+
+// What cannot be a screen gives no picture, whichever way it is read.
+TEST(QtPlugin, RefusesWhatCannotBeAScreen) {
+  TempDir dir;
+  auto screensaver = formula::PseudoRandomBytes(40 * 1024, 92);
+  screensaver[0] = 'M', screensaver[1] = 'Z';
+  const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
+      {"short.scr", formula::PseudoRandomBytes(6143, 93)},
+      {"long.scr", formula::PseudoRandomBytes(6977, 94)},
+      {"screensaver.scr", screensaver},
+  };
+  for (const QtBuild& build : kBuilds)
+    for (const auto& [name, bytes] : files) {
+      const std::string file = dir.Write(name, bytes);
+      for (const char* way : kWays) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + name);
+        EXPECT_EQ(Read(build, way, file, true, dir).answer, "none");
+      }
+    }
+}
+
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes, std::size_t length) {
+  bytes.resize(std::max(bytes.size(), length), 0);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Pixels(std::size_t count) {
+  return formula::PseudoRandomBytes(count, 95);
+}
+
+std::vector<std::uint8_t> Ppm() {
+  const std::string header = "P6\n46 46\n255\n";
+  std::vector<std::uint8_t> bytes(header.begin(), header.end());
+  const auto pixels = Pixels(46 * 46 * 3);
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  return bytes;
+}
+
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::size_t at,
+                     std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> 8 * i);
+}
+
+std::vector<std::uint8_t> Bmp() {
+  constexpr int kWidth = 46, kHeight = 44, kRow = 140;  // rows padded to 4 bytes
+  std::vector<std::uint8_t> bytes(54 + kRow * kHeight);
+  bytes[0] = 'B', bytes[1] = 'M';
+  PutLittleEndian(bytes, 2, static_cast<std::uint32_t>(bytes.size()), 4);
+  PutLittleEndian(bytes, 10, 54, 4);
+  PutLittleEndian(bytes, 14, 40, 4);
+  PutLittleEndian(bytes, 18, kWidth, 4);
+  PutLittleEndian(bytes, 22, kHeight, 4);
+  PutLittleEndian(bytes, 26, 1, 2);
+  PutLittleEndian(bytes, 28, 24, 2);
+  const auto pixels = Pixels(kRow * kHeight);
+  std::copy(pixels.begin(), pixels.end(), bytes.begin() + 54);
+  return bytes;
+}
+
+// Grey, so that its first bytes are no cursor's (00 00 02 00 is both a
+// true-colour TGA's and a CUR's).
+std::vector<std::uint8_t> Tga() {
+  std::vector<std::uint8_t> bytes(18);
+  bytes[2] = 3;  // grey
+  PutLittleEndian(bytes, 12, 78, 2);
+  PutLittleEndian(bytes, 14, 78, 2);
+  bytes[16] = 8;
+  const auto pixels = Pixels(78 * 78);
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  return Padded(bytes, 6200);
+}
+
+std::vector<std::uint8_t> Png() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 40, image.height = 40, image.format = PNG_FORMAT_RGB;
+  const auto pixels = Pixels(40 * 40 * 3);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<std::uint8_t> bytes(size);
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+  bytes.resize(size);
+  return Padded(bytes, 6500);  // readers stop at the end of the image
+}
+
+// Files of other formats, of a screen's length, named without .scr and read
+// by their content or as nameless bytes, give exactly what Qt gives for them
+// without our plugin.
+TEST(QtPlugin, OtherFormatsOfAScreensLengthStayTheirs) {
+  TempDir dir;
+  const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
+      {"image.png", Png()},
+      {"image.ppm", Ppm()},
+      {"image.bmp", Bmp()},
+      {"image.tga", Tga()}};
+  for (const QtBuild& build : kBuilds)
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(bytes.size() >= 6144 && bytes.size() <= 6976) << name << bytes.size();
+      const std::string file = dir.Write(name, bytes);
+      for (const char* way : {"content", "data", "pipe"}) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + name);
+        EXPECT_EQ(Read(build, way, file, true, dir), Read(build, way, file, false, dir));
+      }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Reads one image with Qt, as Qt programs do, and says what it got: the
+// reading ways of Gwenview and Dolphin (a named file, by its name or by its
+// content), of a pipe, and of LXImage-Qt, KolourPaint and PCManFM-Qt (the
+// bytes without a name). Built once for each Qt; the tests run it with and
+// without our plugin on Qt's plugin path.
+//
+// Usage: qt_read WAY FILE RGB-OUT
+//        qt_read --plugins      (prints the folder of Qt's own plugins)
+//   WAY: name | content | format | pipe (FILE on standard input) | data
+// Prints "FORMAT WIDTHxHEIGHT" and writes the picture to RGB-OUT as
+// 8-bit R, G, B rows, or prints "none" when Qt gives no picture.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLibraryInfo>
+#include <cstdio>
+
+namespace {
+
+QImage Read(QImageReader& reader, QByteArray& format) {
+  format = reader.format();  // the format Qt chose, before it reads
+  return reader.read();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && QByteArray(argv[1]) == "--plugins") {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    std::puts(qPrintable(QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+#else
+    std::puts(qPrintable(QLibraryInfo::location(QLibraryInfo::PluginsPath)));
+#endif
+    return 0;
+  }
+  if (argc != 4) return 2;
+  QCoreApplication application(argc, argv);
+  const QByteArray way = argv[1];
+  const QString path = QString::fromLocal8Bit(argv[2]);
+  QImage image;
+  QByteArray format;
+  if (way == "name" || way == "content") {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(way == "content");
+    image = Read(reader, format);
+  } else if (way == "pipe") {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return 2;
+    QImageReader reader(&in);
+    image = Read(reader, format);
+  } else if (way == "format" || way == "data") {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 2;
+    const QByteArray bytes = file.readAll();
+    if (way == "data") {
+      image = QImage::fromData(bytes);
+      format = "?";
+    } else {
+      QBuffer buffer;
+      buffer.setData(bytes);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, "scr");
+      image = Read(reader, format);
+    }
+  } else {
+    return 2;
+  }
+  if (image.isNull()) {
+    std::puts("none");
+    return 0;
+  }
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  QFile out(QString::fromLocal8Bit(argv[3]));
+  if (!out.open(QIODevice::WriteOnly)) return 2;
+  for (int y = 0; y < rgb.height(); ++y)
+    out.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+  std::printf("%s %dx%d\n", format.constData(), rgb.width(), rgb.height());
+  return 0;
+}
