@@ -91,8 +91,10 @@ CaptionFit FitCaption(const Picture& window, const TextCoverage& text, int left,
 // clipped row or a caption in another size leaves pixels a quarter of full
 // ink or more away from what they must be; antialiasing read back through
 // the theme's colours stays within a few levels.
-void ExpectCaptionWholeAndCentred(const Picture& window) {
-  constexpr int kSlack = 2, kTolerance = 64;
+constexpr int kCaptionTolerance = 64;
+
+CaptionFit BestCaptionFit(const Picture& window) {
+  constexpr int kSlack = 2;
   const TextCoverage text = CoverageOfText("Eixir", 13);
   const int boxWidth = text.width - 2 * text.margin,
             boxHeight = text.height - 2 * text.margin;
@@ -104,7 +106,12 @@ void ExpectCaptionWholeAndCentred(const Picture& window) {
       const CaptionFit fit = FitCaption(window, text, left + dx, top + dy);
       if (fit.worst < best.worst) best = fit;
     }
-  EXPECT_LE(best.worst, kTolerance)
+  return best;
+}
+
+void ExpectCaptionWholeAndCentred(const Picture& window) {
+  const CaptionFit best = BestCaptionFit(window);
+  EXPECT_LE(best.worst, kCaptionTolerance)
       << "the caption differs from the toolkit's drawing of \"Eixir\" at 13 pixels; at "
       << "its best place, the text's box at (" << best.left << ", " << best.top
       << "), the text's pixel (" << best.x << ", " << best.y << ") shows " << best.shown
@@ -128,7 +135,11 @@ TEST_F(EndToEnd, SameWindowInEveryThemeFontSizeAndDpi) {
       ASSERT_NE(window, 0u);
       ExpectTextLine(X(), window, text);
       LookAway(X());
-      const Picture shown = CaptureWhen(X(), window, ButtonLabelShown);
+      // Until the caption stands as it must (a focus line the window may
+      // still draw as it loses the focus passes), for a few seconds at most.
+      const Picture shown = CaptureWhen(X(), window, [](const Picture& p) {
+        return ButtonLabelShown(p) && BestCaptionFit(p).worst <= kCaptionTolerance;
+      });
       ExpectButtonFrame(shown);
       ExpectCaptionWholeAndCentred(shown);
       CloseAndExpectStatusZero(viewer, window);

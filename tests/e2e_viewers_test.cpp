@@ -1,5 +1,5 @@
-// Other people's image viewers read screens through our GdkPixbuf loader:
-// Eye of GNOME, started on a .scr file, shows the exact picture at 100 %.
+// Other people's image viewers read screens through our GdkPixbuf loader and
+// our Qt plugin: each, started on a .scr file, shows the exact picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,36 +27,74 @@ using namespace e2e;
   return std::nullopt;
 }
 
-TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "an instrumented loader cannot load into the uninstrumented viewer";
-#else
-  if (std::system("command -v eog >/dev/null") != 0) GTEST_SKIP() << "no eog";
+// An image viewer as a user starts it on a screen, in a private D-Bus
+// session, with the staged MIME type, GdkPixbuf loader and Qt plugins.
+struct ImageViewer {
+  std::string command;  // on the PATH
+  std::string title;    // its window's title begins with this, for picture.scr
+};
+
+// Starts the viewer on a screen file and expects the exact 256 x 192
+// picture of the placement rule somewhere in its window.
+void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
+                              const ImageViewer& viewer) {
+  if (std::system(("command -v " + viewer.command + " >/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no " << viewer.command;
   const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 71);
   const std::string screen = dir.Write("picture.scr", bytes);
-  // Eye of GNOME's settings in a file of the test's own: no side panel, so
-  // that the picture has the window to itself.
+  // The viewers' settings in files of the test's own: no side panel in Eye
+  // of GNOME, so that the picture has the window to itself.
   const auto settings = dir.path() / "config/glib-2.0/settings";
   std::filesystem::create_directories(settings);
   std::ofstream(settings / "keyfile") << "[org/gnome/eog/ui]\nsidebar=false\n";
-  Viewer eog(*server, {"--", "eog", screen},
-             {.stderrPath = dir.path() / "eog.log",
-              .environment = {"GDK_PIXBUF_MODULE_FILE=" SCRKIV_TEST_LOADERS,
-                              "XDG_DATA_DIRS=" SCRKIV_TEST_DATA_DIR ":/usr/share",
-                              "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
-                              "GSETTINGS_BACKEND=keyfile", "NO_AT_BRIDGE=1",
-                              "HOME=" + dir.path().string()},
-              .program = "dbus-run-session"});
-  const auto window = WaitForWindow(X(), 0, "picture.scr");
-  ASSERT_TRUE(window) << "Eye of GNOME opened no window for the screen";
+  Viewer running(server, {"--", viewer.command, screen},
+                 {.stderrPath = dir.path() / "viewer.log",
+                  .environment = {"GDK_PIXBUF_MODULE_FILE=" SCRKIV_TEST_LOADERS,
+                                  "QT_PLUGIN_PATH=" SCRKIV_TEST_QT_PLUGINS,
+                                  "XDG_DATA_DIRS=" SCRKIV_TEST_DATA_DIR ":/usr/share",
+                                  "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                                  "XDG_CACHE_HOME=" + (dir.path() / "cache").string(),
+                                  "GSETTINGS_BACKEND=keyfile", "NO_AT_BRIDGE=1",
+                                  "HOME=" + dir.path().string()},
+                  .program = "dbus-run-session"});
+  const std::string title = viewer.title.empty() ? screen : viewer.title;
+  const auto window = WaitForWindow(server.Connection(), 0, title);
+  ASSERT_TRUE(window) << viewer.command << " opened no window for the screen";
   std::optional<std::pair<int, int>> found;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!found && std::chrono::steady_clock::now() < deadline)
-    found = FindPicture(Capture(X(), *window), bytes);
-  EXPECT_TRUE(found) << "the exact 256 x 192 picture is not in the window";
-  RequestClose(X(), *window);
-  eog.WaitForExit();
+    found = FindPicture(Capture(server.Connection(), *window), bytes);
+  EXPECT_TRUE(found) << "the exact 256 x 192 picture is not in " << viewer.command
+                     << "'s window";
+  RequestClose(server.Connection(), *window);
+  running.WaitForExit();
+}
+
+// Our modules are built with the sanitizers there; the viewers are not, and
+// cannot load them.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZERS() \
+  GTEST_SKIP() << "an instrumented module cannot load into an uninstrumented viewer"
+#else
+#define SKIP_UNDER_SANITIZERS()
 #endif
+
+// Eye of GNOME, through the GdkPixbuf loader; its title is the file's name.
+TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, {"eog", "picture.scr"});
+}
+
+// Gwenview (KDE), through the Qt 5 plugin, at 100 %.
+TEST_F(EndToEnd, GwenviewShowsAScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, {"gwenview", "picture.scr - 256x192 - 100%"});
+}
+
+// LXImage-Qt (LXQt), which reads the file's bytes without its name.
+TEST_F(EndToEnd, LxImageQtShowsAScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, {"lximage-qt", ""});
 }
 
 }  // namespace

@@ -322,6 +322,12 @@ std::optional<int> Viewer::WaitForExit() {
 
 namespace {
 
+// A title is the one looked for, or begins with it and a blank: image
+// viewers add the picture's size and their own name after the file's.
+bool TitleIs(const std::string& shown, const std::string& wanted) {
+  return shown == wanted || shown.starts_with(wanted + " ");
+}
+
 std::optional<Window> FindBelow(::Display* display, Window under, pid_t pid,
                                 const std::string& title, int depth) {
   Window root, parent, *children = nullptr;
@@ -330,7 +336,7 @@ std::optional<Window> FindBelow(::Display* display, Window under, pid_t pid,
   if (!XQueryTree(display, under, &root, &parent, &children, &count)) return found;
   for (unsigned i = 0; i < count && !found; ++i) {
     if ((pid == 0 || PidOf(display, children[i]) == pid) &&
-        Viewable(display, children[i]) && Title(display, children[i]) == title)
+        Viewable(display, children[i]) && TitleIs(Title(display, children[i]), title))
       found = children[i];
     else if (depth > 0)
       found = FindBelow(display, children[i], pid, title, depth - 1);

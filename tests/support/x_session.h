@@ -105,8 +105,9 @@ class WindowManager {
   pid_t pid_ = -1;
 };
 
-// A mapped client window of process pid whose title is title, at the top
-// level or inside a window manager's frame; pid 0 matches any process.
+// A mapped client window of process pid whose title is title, or begins with
+// title and a blank, at the top level or inside a window manager's frame;
+// pid 0 matches any process.
 std::optional<Window> FindWindow(::Display* display, pid_t pid, const std::string& title);
 // Polls until FindWindow succeeds or patience runs out.
 std::optional<Window> WaitForWindow(::Display* display, pid_t pid,
