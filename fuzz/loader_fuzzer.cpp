@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "screen.h"
+
 extern "C" void fill_vtable(GdkPixbufModule* Module);
 
 namespace {
@@ -27,7 +29,11 @@ void Updated(GdkPixbuf*, int, int, int, int, gpointer Delivered) {
   ++static_cast<TDelivered*>(Delivered)->updated;
 }
 
-bool CanBeAScreen(std::size_t Size) { return Size >= 6144 && Size <= 6976; }
+// Whether the core's rule finds a screen in the file: a bare one by its
+// length, or one behind a valid +3DOS header.
+bool HoldsAScreen(const std::uint8_t* File, std::size_t Size) {
+  return screen::ScreenOf({File, Size}).has_value();
+}
 
 }  // namespace
 
@@ -55,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         &error);
   const bool stopped = module.stop_load(context, fed ? &error : nullptr);
   const bool ok = fed && stopped;
-  if (ok != CanBeAScreen(length) || ok != (error == nullptr)) std::abort();
+  if (ok != HoldsAScreen(file, length) || ok != (error == nullptr)) std::abort();
   if (ok != (delivered.prepared == 1 && delivered.updated == 1)) std::abort();
   if (error) g_error_free(error);
 
@@ -65,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   error = nullptr;
   GdkPixbuf* pixbuf = module.load(stream, &error);
   std::fclose(stream);
-  if ((pixbuf != nullptr) != CanBeAScreen(length) ||
+  if ((pixbuf != nullptr) != HoldsAScreen(file, length) ||
       (pixbuf == nullptr) != (error != nullptr))
     std::abort();
   if (pixbuf) g_object_unref(pixbuf);

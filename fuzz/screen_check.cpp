@@ -20,9 +20,21 @@ bool InPalette(std::uint32_t rgb) {
   return false;
 }
 
+// The screen the companions find in a file lies inside it, at its start or
+// after a +3DOS header, and has a screen's length.
+void CheckScreenOf(std::span<const std::uint8_t> bytes) {
+  const auto screen = screen::ScreenOf(bytes);
+  if (!screen) return;
+  Require(screen->data() == bytes.data() ||
+          screen->data() == bytes.data() + screen::kPlus3HeaderBytes);
+  Require(screen->data() + screen->size() == bytes.data() + bytes.size());
+  Require(screen::CanBeAScreen(screen->size()));
+}
+
 }  // namespace
 
 void PaintAndCheck(std::span<const std::uint8_t> bytes) {
+  CheckScreenOf(bytes);
   MemorySurface surface;
   PAINTSCREEN(bytes, surface);
   Require(surface.texts.empty());  // bytes are never a file that cannot open

@@ -6,5 +6,6 @@
 #include <cstdint>
 #include <span>
 
-// Paints bytes with the decoding core, and aborts when any rule is broken.
+// Paints bytes with the decoding core, looks for the screen in them as the
+// companions do, and aborts when any rule is broken.
 void PaintAndCheck(std::span<const std::uint8_t> bytes);

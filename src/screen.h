@@ -3,7 +3,12 @@
 // screens at all. Each is written here once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace screen {
 
@@ -21,6 +26,66 @@ inline constexpr std::size_t kSmallestScreen = kBitmapBytes;
 inline constexpr std::size_t kLargestScreen = kScreenBytes + kPaletteBytes;
 constexpr bool CanBeAScreen(std::size_t FileSize) {
   return FileSize >= kSmallestScreen && FileSize <= kLargestScreen;
+}
+
+// A screen saved to a +3 disk or through esxDOS (SAVE "name" SCREEN$) comes
+// after a 128-byte +3DOS header: "PLUS3DOS", 0x1A, issue and version, the
+// file's whole length, then +3 BASIC's header (type, code length, load
+// address) and a checksum of the bytes before it. Numbers are little-endian.
+inline constexpr std::size_t kPlus3HeaderBytes = 128;
+inline constexpr std::string_view kPlus3Signature = "PLUS3DOS\x1a";
+inline constexpr std::uint8_t kPlus3CodeType = 3;
+inline constexpr unsigned kScreenAddress = 16384;  // where the screen's memory starts
+// The longest file that can hold a screen: one behind a +3DOS header. A
+// file's size outside kSmallestScreen to kLargestFile says no screen without
+// a look at its bytes.
+inline constexpr std::size_t kLargestFile = kPlus3HeaderBytes + kLargestScreen;
+constexpr bool MayHoldAScreen(std::size_t FileSize) {
+  return FileSize >= kSmallestScreen && FileSize <= kLargestFile;
+}
+
+namespace detail {
+
+constexpr unsigned LittleEndian(std::span<const std::uint8_t> Bytes, std::size_t At,
+                                int Size) {
+  unsigned value = 0;
+  for (int i = Size - 1; i >= 0; --i)
+    value = value << 8 | Bytes[At + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// Whether File starts with a valid +3DOS header for a screen: the
+// signature, the checksum, a code file loaded at the screen's address,
+// lengths that agree with the file's, and a screen's length of code.
+constexpr bool HasScreenHeader(std::span<const std::uint8_t> File) {
+  if (File.size() < kPlus3HeaderBytes) return false;
+  if (!std::equal(kPlus3Signature.begin(), kPlus3Signature.end(), File.begin(),
+                  [](char Signature, std::uint8_t Byte) {
+                    return static_cast<std::uint8_t>(Signature) == Byte;
+                  }))
+    return false;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < kPlus3HeaderBytes; ++i) sum += File[i];
+  const bool checksum = sum % 256 == File[kPlus3HeaderBytes - 1];
+  const bool screenCode =
+      File[15] == kPlus3CodeType && LittleEndian(File, 18, 2) == kScreenAddress;
+  const std::size_t code = LittleEndian(File, 16, 2);
+  const bool lengthsAgree =
+      LittleEndian(File, 11, 4) == File.size() && code == File.size() - kPlus3HeaderBytes;
+  return checksum && screenCode && lengthsAgree && CanBeAScreen(code);
+}
+
+}  // namespace detail
+
+// The screen that a file's bytes hold, for the programs that take only
+// screens (the thumbnailer, the image loaders): the bytes after a valid
+// +3DOS header, or all of them when they can be a screen by their length;
+// nothing otherwise. (The viewer takes any file as it stands.)
+constexpr std::optional<std::span<const std::uint8_t>> ScreenOf(
+    std::span<const std::uint8_t> File) {
+  if (detail::HasScreenHeader(File)) return File.subspan(kPlus3HeaderBytes);
+  if (CanBeAScreen(File.size())) return File;
+  return std::nullopt;
 }
 
 }  // namespace screen

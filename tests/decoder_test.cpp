@@ -12,6 +12,7 @@
 #include "config.h"
 #include "support/memory_surface.h"
 #include "support/picture_check.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 #include "uscrkiv.h"
@@ -228,6 +229,43 @@ TEST(Decoder, ReadErrorIsThrownWithItsCode) {
   }
   EXPECT_EQ(surface.WrittenInPicture() + surface.WrittenOutsidePicture(), 0);
   EXPECT_TRUE(surface.texts.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Which files hold a screen, for the programs that take only screens, and
+// where it starts: a bare screen by its length, or the bytes after a valid
+// +3DOS header.
+TEST(ScreenRule, WhatFilesHoldAScreen) {
+  struct Row {
+    std::string what;
+    std::vector<std::uint8_t> file;
+    std::optional<std::size_t> start;  // where the screen starts; none: no screen
+  };
+  const auto code = formula::PseudoRandomBytes(formula::kScreenBytes, 31);
+  std::vector<Row> rows = {
+      {"6143 bytes", formula::PseudoRandomBytes(6143, 32), std::nullopt},
+      {"6144 bytes", formula::PseudoRandomBytes(6144, 33), 0},
+      {"6976 bytes", formula::PseudoRandomBytes(6976, 34), 0},
+      {"6977 bytes", formula::PseudoRandomBytes(6977, 35), std::nullopt},
+      {"header and 6912", plus3dos::Headed(code), 128},
+      {"header and 6144", plus3dos::Headed(std::span(code).first(6144)), 128},
+      {"header and 6976", plus3dos::Headed(formula::PseudoRandomBytes(6976, 36)), 128},
+      // Too little code for a screen behind the header, but 6271 bytes in
+      // all: a bare screen by its length, header and all.
+      {"header and 6143", plus3dos::Headed(std::span(code).first(6143)), 0},
+  };
+  for (const auto& damaged : plus3dos::DamagedHeaders())
+    rows.push_back({damaged.what, plus3dos::Headed(code, damaged.header), std::nullopt});
+  for (const Row& row : rows) {
+    const auto screen = screen::ScreenOf(row.file);
+    ASSERT_EQ(screen.has_value(), row.start.has_value()) << row.what;
+    if (!screen) continue;
+    EXPECT_EQ(screen->data(), row.file.data() + *row.start) << row.what;
+    EXPECT_EQ(screen->size(), row.file.size() - *row.start) << row.what;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/picture_check.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -187,6 +188,37 @@ TEST(PixbufLoader, ScreenThatLooksLikeTga) {
   Loaded byType;
   LoadInPieces(bytes, 4096, byType);
   ExpectPictureOf(bytes, byType.pixbuf);
+}
+
+// A screen behind a valid +3DOS header loads as the screen, whole or in
+// pieces of any size; a damaged header leaves the file refused.
+TEST(PixbufLoader, ScreensBehindAPlus3DosHeader) {
+  TempDir dir;
+  const auto code = formula::PseudoRandomBytes(formula::kScreenBytes, 57);
+  const auto file = plus3dos::Headed(code);
+  for (std::size_t piece : {1u, 7u, 100u, 4096u, 8192u}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+    Loaded loaded;
+    LoadInPieces(file, piece, loaded);
+    ExpectPictureOf(code, loaded.pixbuf);
+  }
+  Loaded whole;
+  whole.pixbuf =
+      gdk_pixbuf_new_from_file(dir.Write("plus3.scr", file).c_str(), &whole.error);
+  ExpectPictureOf(code, whole.pixbuf);
+  for (const auto& damaged : plus3dos::DamagedHeaders()) {
+    SCOPED_TRACE(damaged.what);
+    const auto bytes = plus3dos::Headed(code, damaged.header);
+    Loaded pieces;
+    LoadInPieces(bytes, 100, pieces);
+    EXPECT_EQ(pieces.pixbuf, nullptr);
+    ExpectNotAScreenError(pieces.error);
+    Loaded refused;
+    refused.pixbuf =
+        gdk_pixbuf_new_from_file(dir.Write("damaged.scr", bytes).c_str(), &refused.error);
+    EXPECT_EQ(refused.pixbuf, nullptr);
+    ExpectNotAScreenError(refused.error);
+  }
 }
 
 // The type GIO gives a file named *.scr, by its name and its bytes, as file

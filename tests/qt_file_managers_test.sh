@@ -27,6 +27,14 @@ head -c 6912 /dev/urandom >"$folder/screen.scr"
 "$build/scrkiv-thumbnailer" -s 128 "$folder/screen.scr" "$work/expected-128.png"
 "$build/scrkiv-thumbnailer" -s 256 "$folder/screen.scr" "$work/expected-256.png"
 
+# An X server of its own on a display number it picks itself: several
+# tests start servers at once.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(<"$work/display")
+
 uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_path(sys.argv[1]).get_uri())' "$1"; }
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 
@@ -40,14 +48,14 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
   QT_PLUGIN_PATH=$plugins XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-    timeout 60 xvfb-run -a dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
+    timeout 60 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
   local running=$!
   for _ in $(seq 300); do
     [[ -s $thumbnail ]] && break
     sleep 0.1
   done
   sleep 2
-  pkill -f "$1 $folder" 2>/dev/null || true
+  pkill -f "^$1 $folder" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
 }
 

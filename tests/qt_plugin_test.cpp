@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/picture_check.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +139,30 @@ TEST(QtPlugin, RefusesWhatCannotBeAScreen) {
         EXPECT_EQ(Read(build, way, file, true, dir).answer, "none");
       }
     }
+}
+
+// A screen behind a valid +3DOS header is a screen every way, even as
+// nameless bytes (the header is a signature); a damaged header leaves the
+// file refused every way.
+TEST(QtPlugin, ScreensBehindAPlus3DosHeader) {
+  TempDir dir;
+  const auto code = formula::PseudoRandomBytes(formula::kScreenBytes, 97);
+  const std::string file = dir.Write("plus3.scr", plus3dos::Headed(code));
+  for (const QtBuild& build : kBuilds)
+    for (const char* way : kWays) {
+      SCOPED_TRACE(build.name + ", " + way);
+      EXPECT_TRUE(check::SamePicture(ViewOf(Read(build, way, file, true, dir)),
+                                     check::ScreenPicture(code)));
+    }
+  for (const auto& damaged : plus3dos::DamagedHeaders()) {
+    const std::string spoilt =
+        dir.Write("damaged.scr", plus3dos::Headed(code, damaged.header));
+    for (const QtBuild& build : kBuilds)
+      for (const char* way : kWays) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + damaged.what);
+        EXPECT_EQ(Read(build, way, spoilt, true, dir).answer, "none");
+      }
+  }
 }
 
 std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes, std::size_t length) {

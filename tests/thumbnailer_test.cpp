@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "support/picture_check.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -333,6 +334,29 @@ TEST(Thumbnailer, RunsInASandboxThatSeesOnlyUsr) {
                                         "--die-with-parent"});
   EXPECT_EQ(result.status, 0) << result.errors;
   ExpectThumbnailOf(screen, ReadPng(dir.path() / "thumbnail.png"), 128, 96);
+}
+
+// A screen behind a valid +3DOS header gets the thumbnail of the screen; a
+// damaged header leaves the file refused, as any file too long for a screen.
+TEST(Thumbnailer, ScreensBehindAPlus3DosHeader) {
+  TempDir dir;
+  const auto code = formula::PseudoRandomBytes(formula::kScreenBytes, 56);
+  const std::string output = dir.path() / "out.png";
+  const std::string input = dir.Write("plus3.scr", plus3dos::Headed(code));
+  const Result result = RunThumbnailer({input, output});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  ExpectThumbnailOf(code, ReadPng(output), 256, 192);
+  for (const auto& damaged : plus3dos::DamagedHeaders()) {
+    SCOPED_TRACE(damaged.what);
+    std::filesystem::remove(output);
+    const std::string file =
+        dir.Write("damaged.scr", plus3dos::Headed(code, damaged.header));
+    const Result refused = RunThumbnailer({file, output});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors,
+              "scrkiv-thumbnailer: " + file + ": not a screen file (7040 bytes)\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
 }
 
 }  // namespace

@@ -46,25 +46,26 @@ std::string NotAScreen(std::size_t Size, bool More) {
   return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
          std::to_string(Size) + " bytes, where a screen has " +
          std::to_string(screen::kSmallestScreen) + " to " +
-         std::to_string(screen::kLargestScreen);
+         std::to_string(screen::kLargestScreen) + ", or those behind a +3DOS header";
 }
 
 void SetRefusal(GError** Error, GdkPixbufError Why) {
   if (Why == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY)
     SetOutOfMemory(Error);
   else
-    SetError(Error, NotAScreen(screen::kLargestScreen, true));
+    SetError(Error, NotAScreen(screen::kLargestFile, true));
 }
 
 // The screen's picture as a new RGB pixbuf; null with Error set when the
 // bytes cannot be a screen or memory runs out.
 GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
-  if (!screen::CanBeAScreen(Screen.size())) {
+  const auto screen = screen::ScreenOf(Screen);
+  if (!screen) {
     SetError(Error, NotAScreen(Screen.size(), false));
     return nullptr;
   }
   try {
-    const auto picture = screen_picture::Decode(Screen);
+    const auto picture = screen_picture::Decode(*screen);
     GdkPixbuf* pixbuf =
         gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.Width, picture.Height);
     if (!pixbuf) throw std::bad_alloc();
@@ -81,7 +82,7 @@ GdkPixbuf* PixbufOf(const Bytes& Screen, GError** Error) {
 
 // Appends up to Size bytes; false when that would make more than a screen.
 bool Append(Bytes& Screen, const guchar* Data, std::size_t Size) {
-  if (Size > screen::kLargestScreen - Screen.size()) return false;
+  if (Size > screen::kLargestFile - Screen.size()) return false;
   Screen.insert(Screen.end(), Data, Data + Size);
   return true;
 }
@@ -89,11 +90,11 @@ bool Append(Bytes& Screen, const guchar* Data, std::size_t Size) {
 GdkPixbuf* Load(FILE* File, GError** Error) {
   try {
     Bytes screen;
-    screen.reserve(screen::kLargestScreen);
+    screen.reserve(screen::kLargestFile);
     guchar chunk[4096];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, File)) > 0;)
       if (!Append(screen, chunk, got)) {
-        SetError(Error, NotAScreen(screen::kLargestScreen, true));
+        SetError(Error, NotAScreen(screen::kLargestFile, true));
         return nullptr;
       }
     if (std::ferror(File)) {

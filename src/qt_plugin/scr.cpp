@@ -12,8 +12,9 @@
 
 namespace {
 
-// One byte more than the longest screen: enough to tell a longer file.
-constexpr qint64 kLook = static_cast<qint64>(screen::kLargestScreen) + 1;
+// One byte more than the longest file that holds a screen: enough to tell a
+// longer file.
+constexpr qint64 kLook = static_cast<qint64>(screen::kLargestFile) + 1;
 // How long a sequential device that has nothing now may take to give more.
 constexpr int kPatienceMs = 2000;
 
@@ -137,15 +138,21 @@ bool AnotherFormatsHeader(const QByteArray& Head) {
   return PlausibleTga(Head);
 }
 
+std::span<const std::uint8_t> BytesOf(const QByteArray& Bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(Bytes.constData()),
+          static_cast<std::size_t>(Bytes.size())};
+}
+
 }  // namespace
 
 bool ScrHandler::CanRead(QIODevice* Device, bool ByName) {
   if (!Device || !Device->isReadable()) return false;
   const QByteArray head = PeekHead(Device);
-  const qint64 left = Device->size() - Device->pos();
-  const auto size = static_cast<std::size_t>(
-      Device->isSequential() ? head.size() : std::max(left, qint64{0}));
-  if (!screen::CanBeAScreen(size)) return false;
+  // A longer file gives kLook bytes, which hold no screen.
+  const auto screen = screen::ScreenOf(BytesOf(head));
+  if (!screen) return false;
+  // A +3DOS header is a signature of its own; bare screen bytes have none.
+  if (screen->size() != static_cast<std::size_t>(head.size())) return true;
   return ByName || !AnotherFormatsHeader(head);
 }
 
@@ -159,9 +166,9 @@ bool ScrHandler::read(QImage* Image) {
   if (!Image || !CanRead(device(), byName)) return false;
   try {
     const QByteArray bytes = ReadHead(device());
-    const auto picture = screen_picture::Decode(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                  static_cast<std::size_t>(bytes.size())));
+    const auto screen = screen::ScreenOf(BytesOf(bytes));
+    if (!screen) return false;
+    const auto picture = screen_picture::Decode(*screen);
     QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
     if (image.isNull()) return false;
     for (int y = 0; y < picture.Height; ++y) {

@@ -79,8 +79,8 @@ ssize_t ReadUpTo(int Fd, std::span<std::uint8_t> Buffer) {
   return static_cast<ssize_t>(total);
 }
 
-// The file's bytes when it can be a screen; otherwise one line on standard
-// error and nothing.
+// The file's bytes when they hold a screen (screen::ScreenOf); otherwise one
+// line on standard error and nothing.
 std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   const auto path = thumbnail::PathOf(Input);
   const auto refuse = [&](const std::string& why) {
@@ -97,7 +97,7 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
     why = std::strerror(errno);
   else if (!S_ISREG(status.st_mode))
     why = "not a regular file";
-  else if (!screen::CanBeAScreen(static_cast<std::size_t>(status.st_size)))
+  else if (!screen::MayHoldAScreen(static_cast<std::size_t>(status.st_size)))
     why = "not a screen file (" + std::to_string(status.st_size) + " bytes)";
   else {
     // One byte more than the file should hold, to see it end where it should.
@@ -110,6 +110,8 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
     bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
   }
   ::close(fd);
+  if (why.empty() && !screen::ScreenOf(bytes))
+    why = "not a screen file (" + std::to_string(bytes.size()) + " bytes)";
   if (!why.empty()) return refuse(why);
   return bytes;
 }
@@ -122,11 +124,11 @@ int main(int argc, char** argv) {
     Usage();
     return kUsageError;
   }
-  const auto screen = ReadScreen(arguments->Input);
-  if (!screen) return kNoThumbnail;
+  const auto file = ReadScreen(arguments->Input);
+  if (!file) return kNoThumbnail;
   try {
-    const auto picture =
-        thumbnail::Scale(screen_picture::Decode(*screen), arguments->Size);
+    const auto picture = thumbnail::Scale(
+        screen_picture::Decode(*screen::ScreenOf(*file)), arguments->Size);
     thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),
