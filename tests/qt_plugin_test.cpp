@@ -121,6 +121,23 @@ TEST(QtPlugin, ScreenThatLooksLikeAnotherFormat) {
   }
 }
 
+// Asked with the format and no device, as Qt asks when a program names the
+// format, the plugin answers from the name alone: it reads scr, and nothing
+// else; it never writes.
+TEST(QtPlugin, CapabilitiesWithoutADevice) {
+  for (const QtBuild& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    const std::string command = Quoted(build.reader) + " --capabilities " +
+                                Quoted(build.plugins + "/imageformats/libscrkiv_scr.so");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string answer;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(answer, "scr: read\npng:\n(none):\n");
+  }
+}
+
 // What cannot be a screen gives no picture, whichever way it is read.
 TEST(QtPlugin, RefusesWhatCannotBeAScreen) {
   TempDir dir;

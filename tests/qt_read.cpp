@@ -6,6 +6,9 @@
 //
 // Usage: qt_read WAY FILE RGB-OUT
 //        qt_read --plugins      (prints the folder of Qt's own plugins)
+//        qt_read --capabilities PLUGIN   (what the plugin file says it can do
+//                                         for the formats scr, png and none,
+//                                         given no device)
 //   WAY: name | content | format | pipe (FILE on standard input) | data
 // Prints "FORMAT WIDTHxHEIGHT" and writes the picture to RGB-OUT as
 // 8-bit R, G, B rows, or prints "none" when Qt gives no picture.
@@ -13,8 +16,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageIOPlugin>
 #include <QImageReader>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <cstdio>
 
 namespace {
@@ -33,6 +38,19 @@ int main(int argc, char** argv) {
 #else
     std::puts(qPrintable(QLibraryInfo::location(QLibraryInfo::PluginsPath)));
 #endif
+    return 0;
+  }
+  if (argc == 3 && QByteArray(argv[1]) == "--capabilities") {
+    QCoreApplication application(argc, argv);
+    QPluginLoader loader(QString::fromLocal8Bit(argv[2]));
+    auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+    if (!plugin) return 2;
+    for (const char* format : {"scr", "png", ""}) {
+      const auto can = plugin->capabilities(nullptr, format);
+      std::printf("%s:%s%s\n", *format ? format : "(none)",
+                  can & QImageIOPlugin::CanRead ? " read" : "",
+                  can & QImageIOPlugin::CanWrite ? " write" : "");
+    }
     return 0;
   }
   if (argc != 4) return 2;
