@@ -206,6 +206,15 @@ TEST(PixbufLoader, ScreensBehindAPlus3DosHeader) {
   whole.pixbuf =
       gdk_pixbuf_new_from_file(dir.Write("plus3.scr", file).c_str(), &whole.error);
   ExpectPictureOf(code, whole.pixbuf);
+  // The longest file that holds a screen, and a byte more: refused at that
+  // byte, with no picture of what came before it.
+  auto longer = plus3dos::Headed(formula::PseudoRandomBytes(6976, 58));
+  longer.push_back(0);
+  Loaded tooLong;
+  LoadInPieces(longer, 8, tooLong);
+  EXPECT_EQ(tooLong.pixbuf, nullptr);
+  EXPECT_EQ(tooLong.prepared, 0) << "no picture of the bytes before";
+  ExpectNotAScreenError(tooLong.error);
   for (const auto& damaged : plus3dos::DamagedHeaders()) {
     SCOPED_TRACE(damaged.what);
     const auto bytes = plus3dos::Headed(code, damaged.header);
