@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "screen_picture.h"
@@ -39,12 +40,6 @@ QByteArray PeekHead(QIODevice* Device) {
     head = more;
   }
   return head;
-}
-
-// Takes up to kLook bytes from the device, as PeekHead sees them.
-QByteArray ReadHead(QIODevice* Device) {
-  const QByteArray head = PeekHead(Device);
-  return Device->read(head.size());
 }
 
 bool StartsWith(const QByteArray& Bytes, const char* Signature, int Size, int At = 0) {
@@ -143,17 +138,24 @@ std::span<const std::uint8_t> BytesOf(const QByteArray& Bytes) {
           static_cast<std::size_t>(Bytes.size())};
 }
 
+// The screen in the device's first bytes, if they hold one the handler may
+// take: any screen by name, a bare one without a name only when its bytes
+// are no other format's header.
+std::optional<std::span<const std::uint8_t>> ScreenIn(const QByteArray& Head,
+                                                      bool ByName) {
+  // A longer file gives kLook bytes, which hold no screen.
+  const auto screen = screen::ScreenOf(BytesOf(Head));
+  if (!screen) return std::nullopt;
+  // A +3DOS header is a signature of its own; bare screen bytes have none.
+  if (screen->size() != static_cast<std::size_t>(Head.size())) return screen;
+  if (ByName || !AnotherFormatsHeader(Head)) return screen;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool ScrHandler::CanRead(QIODevice* Device, bool ByName) {
-  if (!Device || !Device->isReadable()) return false;
-  const QByteArray head = PeekHead(Device);
-  // A longer file gives kLook bytes, which hold no screen.
-  const auto screen = screen::ScreenOf(BytesOf(head));
-  if (!screen) return false;
-  // A +3DOS header is a signature of its own; bare screen bytes have none.
-  if (screen->size() != static_cast<std::size_t>(head.size())) return true;
-  return ByName || !AnotherFormatsHeader(head);
+  return Device && Device->isReadable() && ScreenIn(PeekHead(Device), ByName);
 }
 
 bool ScrHandler::canRead() const {
@@ -163,11 +165,13 @@ bool ScrHandler::canRead() const {
 }
 
 bool ScrHandler::read(QImage* Image) {
-  if (!Image || !CanRead(device(), byName)) return false;
+  if (!Image || !device() || !device()->isReadable()) return false;
   try {
-    const QByteArray bytes = ReadHead(device());
-    const auto screen = screen::ScreenOf(BytesOf(bytes));
+    // Looked at once, then taken from the device.
+    const QByteArray head = PeekHead(device());
+    const auto screen = ScreenIn(head, byName);
     if (!screen) return false;
+    device()->skip(head.size());
     const auto picture = screen_picture::Decode(*screen);
     QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
     if (image.isNull()) return false;
