@@ -27,6 +27,20 @@ using namespace e2e;
   return std::nullopt;
 }
 
+// The folder of our Qt plugins built for the Qt the program links, or
+// nothing for a program without Qt: a plugin loads only into its own Qt.
+std::string QtPluginsFor(const std::string& command) {
+  const std::string query = "ldd \"$(command -v " + command +
+                            ")\" 2>/dev/null | grep -oE 'libQt[56]Core' | head -n1";
+  FILE* pipe = ::popen(query.c_str(), "r");
+  char buffer[64] = {};
+  const bool got = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+  ::pclose(pipe);
+  if (!got) return "";
+  return std::string(buffer).starts_with("libQt6") ? SCRKIV_TEST_QT6_PLUGINS
+                                                   : SCRKIV_TEST_QT5_PLUGINS;
+}
+
 // An image viewer as a user starts it on a screen, in a private D-Bus
 // session, with the staged MIME type, GdkPixbuf loader and Qt plugins.
 struct ImageViewer {
@@ -50,7 +64,7 @@ void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
   Viewer running(server, {"--", viewer.command, screen},
                  {.stderrPath = dir.path() / "viewer.log",
                   .environment = {"GDK_PIXBUF_MODULE_FILE=" SCRKIV_TEST_LOADERS,
-                                  "QT_PLUGIN_PATH=" SCRKIV_TEST_QT_PLUGINS,
+                                  "QT_PLUGIN_PATH=" + QtPluginsFor(viewer.command),
                                   "XDG_DATA_DIRS=" SCRKIV_TEST_DATA_DIR ":/usr/share",
                                   "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
                                   "XDG_CACHE_HOME=" + (dir.path() / "cache").string(),
@@ -85,7 +99,7 @@ TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
   ExpectViewerShowsAScreen(*server, dir, {"eog", "picture.scr"});
 }
 
-// Gwenview (KDE), through the Qt 5 plugin, at 100 %.
+// Gwenview (KDE), through the plugin for its Qt, at 100 %.
 TEST_F(EndToEnd, GwenviewShowsAScreen) {
   SKIP_UNDER_SANITIZERS();
   ExpectViewerShowsAScreen(*server, dir, {"gwenview", "picture.scr - 256x192 - 100%"});

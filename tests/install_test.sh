@@ -26,8 +26,21 @@ check "desktop-file-validate has nothing to say" \
 check "update-mime-database accepts the package" update-mime-database "$share/mime"
 check "update-desktop-database accepts the entry" update-desktop-database "$share/applications"
 
+# Types are decided across every package at once: the system's packages
+# beside ours, rebuilt as one database, as dpkg's trigger does.
+cp -n /usr/share/mime/packages/*.xml "$share/mime/packages/"
+update-mime-database "$share/mime"
 head -c 6912 /dev/zero >"$work/some.scr"
+{ printf 'MZ'; head -c 40958 /dev/urandom; } >"$work/screensaver.scr"
+cp "$work/screensaver.scr" "$work/setup.exe"
 check "a .scr file is $type" test "$(xdg-mime query filetype "$work/some.scr")" = "$type"
+# GIO looks at the bytes where several types claim a name; xdg-mime on a
+# desktop without a tool of its own asks File::MimeInfo, which goes by the
+# name's strongest claim alone (the README says so).
+gio_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+check "GIO types a .scr file as $type" test "$(gio_type "$work/some.scr")" = "$type"
+check "GIO types a Windows screensaver as an .exe of its bytes" \
+  test "$(gio_type "$work/screensaver.scr")" = "$(gio_type "$work/setup.exe")"
 check "$type opens with scrkiv.desktop" \
   test "$(xdg-mime query default "$type")" = scrkiv.desktop
 
@@ -43,8 +56,14 @@ done
 metainfo=$share/metainfo/io.github.scrkiv.scrkiv.metainfo.xml
 validation=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || true
 echo "$validation"
+# AppStream before 1.0 (Debian 12) does not know the <developer> tag that 1.0
+# asks for, and says so as information; nothing else may be said.
+if dpkg --compare-versions "$(appstreamcli --version | grep -oP 'version: \K\S+')" lt 1.0; then
+  validation=$(grep -vxF "I: io.github.scrkiv.scrkiv:10: unknown-tag developer" <<<"$validation" |
+    sed 's/^✔ Validation was successful: infos: 1$/✔ Validation was successful./')
+fi
 check "appstreamcli validate passes with nothing to say" \
-  grep -qx "✔ Validation was successful." <<<"$validation"
+  test "$(grep -v '^$' <<<"$validation")" = "✔ Validation was successful."
 check "the metainfo gives MIT as the licence of the project and of itself" bash -c \
   "grep -qx '  <project_license>MIT</project_license>' '$metainfo' &&
    grep -qx '  <metadata_license>MIT</metadata_license>' '$metainfo'"

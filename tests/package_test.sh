@@ -10,7 +10,9 @@ build=$1 version=$2
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 package=$(ls "$work"/scrkiv_*_*.deb)
 common=$(ls "$work"/scrkiv-common_*_all.deb)
+shopt -s nullglob  # no Qt plugin package is none, not the pattern itself
 plugins=("$work"/scrkiv-qt*-plugin_*.deb)
+shopt -u nullglob
 echo "packages:" "$work"/*.deb
 info=$(dpkg-deb --info "$package")
 contents=$(dpkg-deb --contents "$package")
@@ -82,12 +84,13 @@ check "no maintainer scripts for the loader either: gdk-pixbuf's trigger covers 
   bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -q triggers"
 
 # Informational tags are printed; errors, warnings and pedantic tags fail.
+only_informational() { ! grep -qE '^[EWP]: ' <<<"$1"; }
 for deb in "$work"/*.deb; do
   verdict=$(lintian --pedantic --info --tag-display-limit 0 "$deb" 2>&1 |
     grep -v 'running with root privileges' || true)
   echo "lintian, $(basename "$deb"): ${verdict:-nothing to say}"
   check "lintian --pedantic finds no error, warning or pedantic tag in $(basename "$deb")" \
-    bash -c "! grep -qE '^[EWP]: ' <<<'$verdict'"
+    only_informational "$verdict"
 done
 
 # As a software centre sees it after an install: the package's files over

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
+#include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/screen_formula.h"
@@ -16,11 +18,11 @@ namespace {
 
 constexpr const char* kType = "image/x-zx-spectrum-screen";
 
-// Before GdkPixbuf and GIO first look: the staged module's cache, and a MIME
-// database with our type before the system's.
+// Before GdkPixbuf and GIO first look: the staged module's cache, and the
+// system's MIME database with our type added, as the package adds it.
 const bool kStaged = [] {
   ::setenv("GDK_PIXBUF_MODULE_FILE", SCRKIV_TEST_LOADERS, 1);
-  ::setenv("XDG_DATA_DIRS", SCRKIV_TEST_DATA_DIR ":/usr/share", 1);
+  ::setenv("XDG_DATA_DIRS", SCRKIV_TEST_DATA_DIR, 1);
   return true;
 }();
 
@@ -151,21 +153,13 @@ TEST(PixbufLoader, RefusesWhatCannotBeAScreen) {
 }
 
 // A screen whose top line starts 00 00 03 FF FF FF BF FF, as a real one does.
-std::vector<std::uint8_t> TgaLikeScreen() {
-  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 64);
-  const std::uint8_t top[] = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xBF, 0xFF};
-  std::copy(std::begin(top), std::end(top), bytes.begin());
-  std::fill(bytes.begin() + 8, bytes.begin() + 32, 0xFF);
-  return bytes;
-}
-
 // A real screen whose top line starts 00 00 03 FF FF FF BF FF looks like a
 // TGA header. By its bytes alone it is taken for TGA, and
 // gdk_pixbuf_new_from_file hands it to the TGA loader; a program that asks
 // for the file's type by name, as GIO and image viewers do, and loads with
 // that type gets the screen.
 TEST(PixbufLoader, ScreenThatLooksLikeTga) {
-  const auto bytes = TgaLikeScreen();
+  const auto bytes = types::TgaLikeScreen();
   TempDir dir;
   const std::string path = dir.Write("tga-like.scr", bytes);
 
@@ -244,29 +238,16 @@ std::string TypeOfFile(const std::string& path) {
 }
 
 // Every screen is ours, whatever its first bytes look like; a Windows
-// screensaver, an executable that starts "MZ", goes by its bytes.
+// screensaver goes by its bytes, as an executable.
 TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
   TempDir dir;
-  auto text = std::vector<std::uint8_t>(formula::kScreenBytes, 'A');
-  std::copy_n("Hello,\nworld\n", 13, text.begin());
-  auto screensaver = formula::PseudoRandomBytes(40 * 1024, 66);
-  screensaver[0] = 'M', screensaver[1] = 'Z';
-  struct Row {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    std::string type;
-  };
-  const Row rows[] = {
-      {"bitmap.scr", formula::PseudoRandomBytes(6144, 67), kType},
-      {"screen.scr", formula::PseudoRandomBytes(formula::kScreenBytes, 68), kType},
-      {"with-palette.scr", formula::PseudoRandomBytes(6976, 69), kType},
-      {"blank.scr", std::vector<std::uint8_t>(formula::kScreenBytes, 0), kType},
-      {"text-like.scr", text, kType},
-      {"tga-like.scr", TgaLikeScreen(), kType},
-      {"screensaver.scr", screensaver, "application/x-ms-dos-executable"},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(TypeOfFile(dir.Write(row.name, row.bytes)), row.type) << row.name;
+  const std::string executable = TypeOfFile(dir.Write("setup.exe", types::Screensaver()));
+  EXPECT_NE(executable, types::kScreenType);
+  EXPECT_NE(executable, "application/octet-stream");
+  for (const types::Case& file : types::Cases())
+    EXPECT_EQ(TypeOfFile(dir.Write(file.name, file.bytes)),
+              file.screen ? types::kScreenType : executable)
+        << file.name;
 }
 
 // gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Qt file managers showing a folder of screens, as Plasma and LXQt users see
 # them: each in its own X server and D-Bus session, with the staged
-# install's MIME type and Qt 5 plugin and a fresh thumbnail cache (KIO takes
-# any cached PNG whose URI and time match, whoever wrote it).
+# install's MIME type, the staged plugin for the Qt the program links, and a
+# home of its own with an empty thumbnail cache, as a user's has (KIO takes
+# any cached PNG whose URI and time match, whoever wrote it, and writes none
+# where the cache folder is missing).
 # - Dolphin, previews at 256: the screen's thumbnail in
 #   thumbnails/large/<md5 of the URI>.png is the exact 256 x 192 picture, the
 #   one scrkiv-thumbnailer makes at 256; a Windows screensaver named .scr
@@ -17,9 +19,7 @@ build=$1 here=$(dirname "$0")
 command -v dolphin >/dev/null || command -v pcmanfm-qt >/dev/null ||
   { echo "neither dolphin nor pcmanfm-qt"; exit 77; }
 
-DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
-update-mime-database "$work/stage/usr/share/mime" >/dev/null 2>&1
-plugins=$(dirname "$(dirname "$(find "$work/stage" -path '*qt5/plugins/imageformats/libscrkiv_scr.so')")")
+stage_install "$build"
 folder=$work/pictures
 mkdir -p "$folder"
 head -c 6912 /dev/urandom >"$folder/screen.scr"
@@ -44,9 +44,9 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   local name=$1 flavor=$2; shift 2
   local home=$work/$name thumbnail
   thumbnail=$home/cache/thumbnails/$flavor/$(md5 "$folder/screen.scr").png
-  mkdir -p "$home/config"
+  mkdir -p "$home/config" "$home/cache/thumbnails"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
-  QT_PLUGIN_PATH=$plugins XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
+  QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
     timeout 60 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
   local running=$!

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/screen_formula.h"
@@ -49,6 +50,18 @@ std::string Slurp(const std::string& path) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// What a shell command printed on standard output, without the last newline;
+// the command must succeed.
+std::string Output(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string answer;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
+}
+
 // Reads file one way, with our plugins or without them. A pipe gets the
 // file in two pieces with a pause between, as a slow producer gives it.
 Reading Read(const QtBuild& build, const std::string& way, const std::string& file,
@@ -62,12 +75,7 @@ Reading Read(const QtBuild& build, const std::string& way, const std::string& fi
   if (way == "pipe")
     command = "{ head -c 3000 " + Quoted(file) + "; sleep 0.3; tail -c +3001 " +
               Quoted(file) + "; } | " + command;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string answer;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  const std::string answer = Output(command);
   const std::string rgb = Slurp(out);
   return {answer, {rgb.begin(), rgb.end()}, Slurp(errors)};
 }
@@ -78,6 +86,30 @@ check::PictureView ViewOf(const Reading& reading) {
             const std::uint8_t* p = reading.rgb.data() + 3 * (y * 256 + x);
             return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
           }};
+}
+
+// The type Qt's MIME database gives a file, against the system's database
+// with our package added to it.
+std::string TypeOfFile(const QtBuild& build, const std::string& file) {
+  return Output("XDG_DATA_DIRS=" + Quoted(SCRKIV_TEST_DATA_DIR) + " " +
+                Quoted(build.reader) + " --type " + Quoted(file));
+}
+
+// Every screen is ours, whatever its first bytes look like; a Windows
+// screensaver goes by its bytes, as an executable: Qt decides as GIO does.
+TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
+  TempDir dir;
+  for (const QtBuild& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    const std::string executable =
+        TypeOfFile(build, dir.Write("setup.exe", types::Screensaver()));
+    EXPECT_NE(executable, types::kScreenType);
+    EXPECT_NE(executable, "application/octet-stream");
+    for (const types::Case& file : types::Cases())
+      EXPECT_EQ(TypeOfFile(build, dir.Write(file.name, file.bytes)),
+                file.screen ? types::kScreenType : executable)
+          << file.name;
+  }
 }
 
 // Screens of every length a screen can have, read every way, give the
@@ -127,14 +159,9 @@ TEST(QtPlugin, ScreenThatLooksLikeAnotherFormat) {
 TEST(QtPlugin, CapabilitiesWithoutADevice) {
   for (const QtBuild& build : kBuilds) {
     SCOPED_TRACE(build.name);
-    const std::string command = Quoted(build.reader) + " --capabilities " +
-                                Quoted(build.plugins + "/imageformats/libscrkiv_scr.so");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string answer;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
-    EXPECT_EQ(::pclose(pipe), 0);
-    EXPECT_EQ(answer, "scr: read\npng:\n(none):\n");
+    EXPECT_EQ(Output(Quoted(build.reader) + " --capabilities " +
+                     Quoted(build.plugins + "/imageformats/libscrkiv_scr.so")),
+              "scr: read\npng:\n(none):");
   }
 }
 

@@ -6,6 +6,8 @@
 //
 // Usage: qt_read WAY FILE RGB-OUT
 //        qt_read --plugins      (prints the folder of Qt's own plugins)
+//        qt_read --type FILE    (prints the type Qt's MIME database gives
+//                                the file, by its name and its bytes)
 //        qt_read --capabilities PLUGIN   (what the plugin file says it can do
 //                                         for the formats scr, png and none,
 //                                         given no device)
@@ -19,6 +21,7 @@
 #include <QImageIOPlugin>
 #include <QImageReader>
 #include <QLibraryInfo>
+#include <QMimeDatabase>
 #include <QPluginLoader>
 #include <cstdio>
 
@@ -38,6 +41,12 @@ int main(int argc, char** argv) {
 #else
     std::puts(qPrintable(QLibraryInfo::location(QLibraryInfo::PluginsPath)));
 #endif
+    return 0;
+  }
+  if (argc == 3 && QByteArray(argv[1]) == "--type") {
+    QCoreApplication application(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    std::puts(qPrintable(QMimeDatabase().mimeTypeForFile(path).name()));
     return 0;
   }
   if (argc == 3 && QByteArray(argv[1]) == "--capabilities") {

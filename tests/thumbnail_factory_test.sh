@@ -9,7 +9,7 @@ source "$(dirname "$0")/support/checks.sh"
 build=$1
 [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root for a private mount namespace"; exit 77; }
 
-DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
+stage_install "$build"
 screen=$work/screen.scr saver=$work/screensaver.scr
 head -c 6912 /dev/urandom >"$screen"
 head -c 200000 /dev/urandom >"$saver"

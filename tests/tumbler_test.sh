@@ -17,7 +17,7 @@ build=$1 here=$(dirname "$0")
 tumblerd=$(dpkg -L tumbler | grep '/tumblerd$')
 tumblerd=${tumblerd%%$'\n'*}
 
-DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
+stage_install "$build"
 loaders=$work/loaders.cache
 { "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" \
     "$(find "$work/stage" -name libpixbufloader-scr.so)"

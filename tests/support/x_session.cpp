@@ -271,8 +271,16 @@ Viewer::Viewer(const XServer& server, const std::vector<std::string>& arguments,
   const gid_t gid = nobody ? nobody->pw_gid : 0;
   if (dropRoot && !nobody) throw std::runtime_error("no user nobody");
 
+  // Another program may start helpers that outlive it (a D-Bus session and
+  // the services it activates): it gets a process group of its own, which
+  // goes whole when the object goes, pass or fail.
+  ownGroup_ = !options.program.empty();
   pid_ = ::fork();
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    if (ownGroup_ && pid_ > 0) ::setpgid(pid_, pid_);  // either side may be first
+    return;
+  }
+  if (ownGroup_) ::setpgid(0, 0);
   if (options.stdinFd >= 0)
     ::dup2(options.stdinFd, 0);
   else
@@ -292,6 +300,7 @@ Viewer::~Viewer() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (ownGroup_ && pid_ > 0) ::kill(-pid_, SIGKILL);
   for (const std::string& log : {stdoutLog_, stderrLog_}) {
     if (log.empty()) continue;
     std::ifstream in(log);

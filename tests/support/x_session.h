@@ -77,6 +77,7 @@ class Viewer {
 
  private:
   pid_t pid_ = -1;
+  bool ownGroup_ = false;  // its helpers share its process group
   std::optional<int> status_;
   std::chrono::milliseconds patience_;
   std::string copies_;     // a folder of copies for an unprivileged run, if any

@@ -1,0 +1,58 @@
+// The files whose type a desktop must decide from a .scr name: screens of
+// every kind, whatever their first bytes look like, are ours; a Windows
+// screensaver, an executable that starts "MZ", is whatever the system calls
+// an executable of the same bytes named .exe. The same table runs through
+// GIO and through each Qt's QMimeDatabase, against the system's own MIME
+// database with our package added to it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/screen_formula.h"
+
+namespace types {
+
+inline constexpr const char* kScreenType = "image/x-zx-spectrum-screen";
+
+// A real screen whose top line starts 00 00 03 FF FF FF BF FF, which is a
+// TGA header by the bytes.
+inline std::vector<std::uint8_t> TgaLikeScreen() {
+  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 64);
+  const std::uint8_t top[] = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xBF, 0xFF};
+  std::copy(std::begin(top), std::end(top), bytes.begin());
+  std::fill(bytes.begin() + 8, bytes.begin() + 32, 0xFF);
+  return bytes;
+}
+
+inline std::vector<std::uint8_t> Screensaver() {
+  auto bytes = formula::PseudoRandomBytes(40 * 1024, 66);
+  bytes[0] = 'M', bytes[1] = 'Z';
+  return bytes;
+}
+
+struct Case {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  bool screen;  // else an executable
+};
+
+inline std::vector<Case> Cases() {
+  auto text = std::vector<std::uint8_t>(formula::kScreenBytes, 'A');
+  const std::string hello = "Hello,\nworld\n";
+  std::copy(hello.begin(), hello.end(), text.begin());
+  return {
+      {"bitmap.scr", formula::PseudoRandomBytes(6144, 67), true},
+      {"screen.scr", formula::PseudoRandomBytes(formula::kScreenBytes, 68), true},
+      {"with-palette.scr", formula::PseudoRandomBytes(6976, 69), true},
+      {"blank.scr", std::vector<std::uint8_t>(formula::kScreenBytes, 0), true},
+      {"text-like.scr", text, true},
+      {"tga-like.scr", TgaLikeScreen(), true},
+      {"SHOUTING.SCR", formula::PseudoRandomBytes(formula::kScreenBytes, 70), true},
+      {"screensaver.scr", Screensaver(), false},
+  };
+}
+
+}  // namespace types
