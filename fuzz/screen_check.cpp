@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "support/memory_surface.h"
@@ -29,6 +30,10 @@ void CheckScreenOf(std::span<const std::uint8_t> bytes) {
           screen->data() == bytes.data() + screen::kPlus3HeaderBytes);
   Require(screen->data() + screen->size() == bytes.data() + bytes.size());
   Require(screen::CanBeAScreen(screen->size()));
+  // A file saved behind a +3DOS header never has its header drawn.
+  const bool headed =
+      bytes.size() >= 9 && std::memcmp(bytes.data(), "PLUS3DOS\x1a", 9) == 0;
+  Require(!headed || screen->data() != bytes.data());
 }
 
 }  // namespace

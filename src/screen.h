@@ -54,16 +54,20 @@ constexpr unsigned LittleEndian(std::span<const std::uint8_t> Bytes, std::size_t
   return value;
 }
 
+// Whether File starts with the +3DOS signature, whole or cut short.
+constexpr bool HasPlus3Signature(std::span<const std::uint8_t> File) {
+  return File.size() >= kPlus3Signature.size() &&
+         std::equal(kPlus3Signature.begin(), kPlus3Signature.end(), File.begin(),
+                    [](char Signature, std::uint8_t Byte) {
+                      return static_cast<std::uint8_t>(Signature) == Byte;
+                    });
+}
+
 // Whether File starts with a valid +3DOS header for a screen: the
 // signature, the checksum, a code file loaded at the screen's address,
 // lengths that agree with the file's, and a screen's length of code.
 constexpr bool HasScreenHeader(std::span<const std::uint8_t> File) {
-  if (File.size() < kPlus3HeaderBytes) return false;
-  if (!std::equal(kPlus3Signature.begin(), kPlus3Signature.end(), File.begin(),
-                  [](char Signature, std::uint8_t Byte) {
-                    return static_cast<std::uint8_t>(Signature) == Byte;
-                  }))
-    return false;
+  if (File.size() < kPlus3HeaderBytes || !HasPlus3Signature(File)) return false;
   unsigned sum = 0;
   for (std::size_t i = 0; i + 1 < kPlus3HeaderBytes; ++i) sum += File[i];
   const bool checksum = sum % 256 == File[kPlus3HeaderBytes - 1];
@@ -80,10 +84,13 @@ constexpr bool HasScreenHeader(std::span<const std::uint8_t> File) {
 // The screen that a file's bytes hold, for the programs that take only
 // screens (the thumbnailer, the image loaders): the bytes after a valid
 // +3DOS header, or all of them when they can be a screen by their length;
-// nothing otherwise. (The viewer takes any file as it stands.)
+// nothing otherwise. A file that carries the +3DOS signature was saved
+// behind a header: only a valid one gives a screen, or the header's bytes
+// would be drawn as picture. (The viewer takes any file as it stands.)
 constexpr std::optional<std::span<const std::uint8_t>> ScreenOf(
     std::span<const std::uint8_t> File) {
   if (detail::HasScreenHeader(File)) return File.subspan(kPlus3HeaderBytes);
+  if (detail::HasPlus3Signature(File)) return std::nullopt;
   if (CanBeAScreen(File.size())) return File;
   return std::nullopt;
 }

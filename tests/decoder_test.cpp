@@ -253,12 +253,12 @@ TEST(ScreenRule, WhatFilesHoldAScreen) {
       {"header and 6912", plus3dos::Headed(code), 128},
       {"header and 6144", plus3dos::Headed(std::span(code).first(6144)), 128},
       {"header and 6976", plus3dos::Headed(formula::PseudoRandomBytes(6976, 36)), 128},
-      // Too little code for a screen behind the header, but 6271 bytes in
-      // all: a bare screen by its length, header and all.
-      {"header and 6143", plus3dos::Headed(std::span(code).first(6143)), 0},
+      // Without the signature, a file of a screen's length is a screen.
+      {"6272 bytes, another signature",
+       plus3dos::Headed(std::span(code).first(6144), {.signature = "PLUS3DOT"}), 0},
   };
   for (const auto& damaged : plus3dos::DamagedHeaders())
-    rows.push_back({damaged.what, plus3dos::Headed(code, damaged.header), std::nullopt});
+    rows.push_back({damaged.what, damaged.File(code), std::nullopt});
   for (const Row& row : rows) {
     const auto screen = screen::ScreenOf(row.file);
     ASSERT_EQ(screen.has_value(), row.start.has_value()) << row.what;

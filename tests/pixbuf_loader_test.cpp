@@ -211,7 +211,7 @@ TEST(PixbufLoader, ScreensBehindAPlus3DosHeader) {
   ExpectNotAScreenError(tooLong.error);
   for (const auto& damaged : plus3dos::DamagedHeaders()) {
     SCOPED_TRACE(damaged.what);
-    const auto bytes = plus3dos::Headed(code, damaged.header);
+    const auto bytes = damaged.File(code);
     Loaded pieces;
     LoadInPieces(bytes, 100, pieces);
     EXPECT_EQ(pieces.pixbuf, nullptr);

@@ -200,7 +200,7 @@ TEST(QtPlugin, ScreensBehindAPlus3DosHeader) {
     }
   for (const auto& damaged : plus3dos::DamagedHeaders()) {
     const std::string spoilt =
-        dir.Write("damaged.scr", plus3dos::Headed(code, damaged.header));
+        dir.Write("damaged.scr", damaged.File(code));
     for (const QtBuild& build : kBuilds)
       for (const char* way : kWays) {
         SCOPED_TRACE(build.name + ", " + way + ", " + damaged.what);

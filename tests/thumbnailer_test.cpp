@@ -272,8 +272,14 @@ TEST(Thumbnailer, OutputIsWrittenInPlace) {
       out.write(buffer, got);
   }
   ::close(held);
-  // The old handle reads the new thumbnail, and only it.
+  // The old handle reads the new thumbnail, and only it: a PNG reader stops
+  // at the image's end, so the file must end there too, with no tail of
+  // the longer file it was written over.
   ExpectThumbnailOf(screen, ReadPng(copy), 128, 96);
+  std::ifstream written(copy, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+  const std::string pngEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+  EXPECT_TRUE(bytes.ends_with(pngEnd)) << bytes.size() << " bytes, not ending in IEND";
 }
 
 // A full disk is a device of its own (as /dev/full is) in the test's folder
@@ -337,7 +343,7 @@ TEST(Thumbnailer, RunsInASandboxThatSeesOnlyUsr) {
 }
 
 // A screen behind a valid +3DOS header gets the thumbnail of the screen; a
-// damaged header leaves the file refused, as any file too long for a screen.
+// damaged header leaves the file refused, whatever its length.
 TEST(Thumbnailer, ScreensBehindAPlus3DosHeader) {
   TempDir dir;
   const auto code = formula::PseudoRandomBytes(formula::kScreenBytes, 56);
@@ -349,12 +355,12 @@ TEST(Thumbnailer, ScreensBehindAPlus3DosHeader) {
   for (const auto& damaged : plus3dos::DamagedHeaders()) {
     SCOPED_TRACE(damaged.what);
     std::filesystem::remove(output);
-    const std::string file =
-        dir.Write("damaged.scr", plus3dos::Headed(code, damaged.header));
+    const auto bytes = damaged.File(code);
+    const std::string file = dir.Write("damaged.scr", bytes);
     const Result refused = RunThumbnailer({file, output});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.errors,
-              "scrkiv-thumbnailer: " + file + ": not a screen file (7040 bytes)\n");
+    EXPECT_EQ(refused.errors, "scrkiv-thumbnailer: " + file + ": not a screen file (" +
+                                  std::to_string(bytes.size()) + " bytes)\n");
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 }

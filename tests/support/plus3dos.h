@@ -52,11 +52,21 @@ inline std::vector<std::uint8_t> Headed(std::span<const std::uint8_t> code,
   return bytes;
 }
 
-// Headers that do not make a screen of 6912 bytes of code, each with what
-// is wrong; the file (7040 bytes) is too long to be a screen without one.
+// Files behind headers that do not make a screen, each with what is wrong.
+// Most hold 6912 bytes of code (7040 in all, too long to be a screen
+// without a header); some are of a screen's length in all, where a file
+// with the signature must still be refused rather than drawn header and all.
 struct Damaged {
   std::string what;
   Header header;
+  std::size_t codeBytes = 6912;  // taken from the start of the code given
+  std::size_t fileBytes = 0;     // the file cut to this length; 0: whole
+
+  std::vector<std::uint8_t> File(std::span<const std::uint8_t> code) const {
+    auto bytes = Headed(code.first(codeBytes), header);
+    if (fileBytes) bytes.resize(fileBytes);
+    return bytes;
+  }
 };
 inline const std::vector<Damaged>& DamagedHeaders() {
   static const std::vector<Damaged> damaged = {
@@ -66,6 +76,11 @@ inline const std::vector<Damaged>& DamagedHeaders() {
       {"file's length stated wrong", {.wholeLengthDelta = 1}},
       {"code's length stated wrong", {.codeLengthDelta = -1}},
       {"another signature", {.signature = "PLUS3DOT"}},
+      {"6144-byte save, wrong checksum (6272 bytes)", {.checksumDelta = 1}, 6144},
+      {"6144-byte save loaded elsewhere (6272 bytes)", {.load = 32768}, 6144},
+      {"too little code for a screen (6271 bytes)", {}, 6143},
+      {"cut short (6500 bytes)", {}, 6912, 6500},
+      {"cut to a bitmap's length (6144 bytes)", {}, 6912, 6144},
   };
   return damaged;
 }
