@@ -8,7 +8,11 @@
 # - Dolphin, previews at 256: the screen's thumbnail in
 #   thumbnails/large/<md5 of the URI>.png is the exact 256 x 192 picture, the
 #   one scrkiv-thumbnailer makes at 256; a Windows screensaver named .scr
-#   gets none.
+#   gets none. KIO 5 (Debian 12) makes it through its image thumbnailer,
+#   which takes every image/* type Qt reads, and so through our Qt plugin;
+#   KIO 6 (Debian 13) lists the image types it takes one by one, and makes
+#   it through the thumbnailer entry instead, running scrkiv-thumbnailer
+#   from the PATH, where the package installs it.
 # - PCManFM-Qt: the screen's thumbnail in thumbnails/normal is the picture
 #   at 128 x 96, scaled by Qt (within a level of scrkiv-thumbnailer's).
 # A file manager that is not installed is skipped; with neither, the test is
@@ -46,7 +50,7 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   thumbnail=$home/cache/thumbnails/$flavor/$(md5 "$folder/screen.scr").png
   mkdir -p "$home/config" "$home/cache/thumbnails"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
-  QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
+  PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
     timeout 60 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
   local running=$!
