@@ -1,5 +1,6 @@
 #include "scr.h"
 
+#include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QImage>
 #include <algorithm>
@@ -10,36 +11,52 @@
 #include <span>
 
 #include "screen_picture.h"
+#include "thumbnail.h"
 
 namespace {
 
 // One byte more than the longest file that holds a screen: enough to tell a
 // longer file.
 constexpr qint64 kLook = static_cast<qint64>(screen::kLargestFile) + 1;
-// How long a sequential device that has nothing now may take to give more.
-constexpr int kPatienceMs = 2000;
+// How long read() waits, in all, for a sequential device (a pipe, a
+// process, a socket) to give the rest of its bytes.
+constexpr int kPatienceMs = 5000;
+// A wait that returns with less than this left of the patience ran out the
+// clock; one that returns earlier saw the device end.
+constexpr int kClockToleranceMs = 100;
 
 bool NamedAsAScreen(const QIODevice* Device) {
   const auto* file = qobject_cast<const QFileDevice*>(Device);
   return file && file->fileName().endsWith(QLatin1String(".scr"), Qt::CaseInsensitive);
 }
 
-// Up to kLook of the device's first bytes, left in the device for the next
-// reader. A pipe gives its bytes in pieces and has no size: each peek takes
-// what has come, until kLook bytes are there, the pipe ends, or nothing more
-// comes within the patience.
-QByteArray PeekHead(QIODevice* Device) {
-  QByteArray head = Device->peek(kLook);
-  while (Device->isSequential() && head.size() < kLook) {
-    QByteArray more = Device->peek(kLook);
-    if (more.size() == head.size()) {
-      if (!Device->waitForReadyRead(kPatienceMs)) break;
-      more = Device->peek(kLook);
-      if (more.size() == head.size()) break;
+// Up to kLook of the bytes the device holds now, left in it for the next
+// reader. It never waits for more: Qt asks plugins under a lock that every
+// image read in the program needs, so a device that is slow to give its
+// bytes must not hold it. A sequential device that has not given enough
+// yet is not taken for a screen here.
+QByteArray HeadNow(QIODevice* Device) { return Device->peek(kLook); }
+
+// The device's bytes, taken from it, up to kLook or its end. A sequential
+// device gets one overall patience for the rest; one that stops giving
+// bytes without ending within it gives nothing, so that no screen is drawn
+// from part of its bytes.
+std::optional<QByteArray> ReadToTheEnd(QIODevice* Device) {
+  QByteArray bytes;
+  QDeadlineTimer deadline(kPatienceMs);
+  while (bytes.size() < kLook) {
+    const QByteArray got = Device->read(kLook - bytes.size());
+    if (!got.isEmpty()) {
+      bytes += got;
+      continue;
     }
-    head = more;
+    if (!Device->isSequential()) break;  // a file's or a buffer's end
+    const qint64 left = deadline.remainingTime();
+    if (left > 0 && Device->waitForReadyRead(static_cast<int>(left))) continue;
+    if (deadline.remainingTime() <= kClockToleranceMs) return std::nullopt;
+    break;  // the device ended
   }
-  return head;
+  return bytes;
 }
 
 bool StartsWith(const QByteArray& Bytes, const char* Signature, int Size, int At = 0) {
@@ -155,7 +172,7 @@ std::optional<std::span<const std::uint8_t>> ScreenIn(const QByteArray& Head,
 }  // namespace
 
 bool ScrHandler::CanRead(QIODevice* Device, bool ByName) {
-  return Device && Device->isReadable() && ScreenIn(PeekHead(Device), ByName);
+  return Device && Device->isReadable() && ScreenIn(HeadNow(Device), ByName);
 }
 
 bool ScrHandler::canRead() const {
@@ -164,26 +181,63 @@ bool ScrHandler::canRead() const {
   return true;
 }
 
+namespace {
+
+QImage ImageOf(const screen_picture::TPicture& Picture) {
+  QImage image(Picture.Width, Picture.Height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  for (int y = 0; y < Picture.Height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < Picture.Width; ++x) row[x] = 0xFF000000u | Picture.At(x, y);
+  }
+  return image;
+}
+
+// The picture at the size asked for. The thumbnailer's pixel-art scaling
+// gives the sizes that keep the picture's shape (square blocks from its own
+// width up, area means below); any other size is Qt's smooth scaling, as
+// Qt itself would give it.
+QImage ScaledTo(const screen_picture::TPicture& Picture, const QSize& Size) {
+  if (!Size.isValid() || Size == QSize(Picture.Width, Picture.Height))
+    return ImageOf(Picture);
+  const auto scaled = thumbnail::Scale(Picture, std::max(Size.width(), Size.height()));
+  if (QSize(scaled.Width, scaled.Height) == Size) return ImageOf(scaled);
+  return ImageOf(Picture).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
 bool ScrHandler::read(QImage* Image) {
   if (!Image || !device() || !device()->isReadable()) return false;
   try {
-    // Looked at once, then taken from the device.
-    const QByteArray head = PeekHead(device());
-    const auto screen = ScreenIn(head, byName);
+    const auto bytes = ReadToTheEnd(device());
+    if (!bytes) return false;
+    const auto screen = ScreenIn(*bytes, byName);
     if (!screen) return false;
-    device()->skip(head.size());
-    const auto picture = screen_picture::Decode(*screen);
-    QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
+    const QImage image = ScaledTo(screen_picture::Decode(*screen), scaledSize);
     if (image.isNull()) return false;
-    for (int y = 0; y < picture.Height; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < picture.Width; ++x) row[x] = 0xFF000000u | picture.At(x, y);
-    }
     *Image = image;
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool ScrHandler::supportsOption(ImageOption Option) const {
+  return Option == Size || Option == ImageFormat || Option == ScaledSize;
+}
+
+QVariant ScrHandler::option(ImageOption Option) const {
+  if (Option == ImageFormat) return QImage::Format_RGB32;
+  if (Option == ScaledSize) return scaledSize;
+  if (Option == Size && device() && device()->isReadable() &&
+      ScreenIn(HeadNow(device()), byName))
+    return QSize(screen::kWidth, screen::kHeight);
+  return {};
+}
+
+void ScrHandler::setOption(ImageOption Option, const QVariant& Value) {
+  if (Option == ScaledSize) scaledSize = Value.toSize();
 }
 
 QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,

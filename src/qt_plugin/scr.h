@@ -9,6 +9,8 @@
 
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
+#include <QSize>
+#include <QVariant>
 
 class ScrHandler final : public QImageIOHandler {
  public:
@@ -19,11 +21,19 @@ class ScrHandler final : public QImageIOHandler {
   bool canRead() const override;
   bool read(QImage* Image) override;
 
+  // What programs ask before they read: the picture's size and pixel format
+  // (from the bytes the device holds now), and a size to read it at, which
+  // is met with the thumbnailer's pixel-art scaling where it can be.
+  bool supportsOption(ImageOption Option) const override;
+  QVariant option(ImageOption Option) const override;
+  void setOption(ImageOption Option, const QVariant& Value) override;
+
   // Whether the device holds a screen, without taking its bytes.
   static bool CanRead(QIODevice* Device, bool ByName);
 
  private:
   bool byName;
+  QSize scaledSize;  // invalid: the picture's own
 };
 
 class ScrPlugin final : public QImageIOPlugin {
