@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,6 +27,17 @@ inline constexpr std::size_t kSmallestScreen = kBitmapBytes;
 inline constexpr std::size_t kLargestScreen = kScreenBytes + kPaletteBytes;
 constexpr bool CanBeAScreen(std::size_t FileSize) {
   return FileSize >= kSmallestScreen && FileSize <= kLargestScreen;
+}
+
+// The lengths that screen files are saved at: a bitmap alone, a whole
+// screen, a screen with its palette. Bytes with no name to go by are taken
+// for a screen only at one of these (a file named .scr at any length of the
+// range above), so that other formats' small files stay theirs.
+inline constexpr std::size_t kScreenFileLengths[] = {kBitmapBytes, kScreenBytes,
+                                                     kLargestScreen};
+constexpr bool IsAScreenFilesLength(std::size_t Size) {
+  return std::find(std::begin(kScreenFileLengths), std::end(kScreenFileLengths), Size) !=
+         std::end(kScreenFileLengths);
 }
 
 // A screen saved to a +3 disk or through esxDOS (SAVE "name" SCREEN$) comes

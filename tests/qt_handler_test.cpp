@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -261,6 +262,34 @@ TEST(QtHandler, OtherThreadsAreNotHeldUp) {
   reading.join();
   // Detected from part of the bytes, the screen is not taken at all.
   EXPECT_TRUE(trickled.isNull());
+}
+
+// Every format this Qt writes (its own, and those of qtimageformats and
+// kimageformats where they are installed): a small image of it, made as
+// long as a screen file by zeros after it, is never taken for a screen when
+// Qt detects the format from the bytes.
+TEST(QtHandler, EveryWritableFormatStaysItsOwn) {
+  QImage picture(24, 18, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(x * 10, y * 14, (x ^ y) * 9));
+  int tried = 0;
+  for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+    QByteArray bytes;
+    QBuffer written(&bytes);
+    written.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&written, format).write(picture) || bytes.size() > 6144) continue;
+    ++tried;
+    for (const int length : {6144, 6912, 6976}) {
+      QBuffer padded;
+      padded.setData(bytes + QByteArray(length - bytes.size(), '\0'));
+      padded.open(QIODevice::ReadOnly);
+      QImageReader reader(&padded);
+      EXPECT_NE(reader.format(), QByteArray("scr"))
+          << format.constData() << " padded to " << length << " bytes";
+    }
+  }
+  EXPECT_GE(tried, 5) << "Qt writes PNG, BMP, PPM, XBM and XPM itself";
 }
 
 }  // namespace

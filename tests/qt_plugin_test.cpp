@@ -199,8 +199,7 @@ TEST(QtPlugin, ScreensBehindAPlus3DosHeader) {
                                      check::ScreenPicture(code)));
     }
   for (const auto& damaged : plus3dos::DamagedHeaders()) {
-    const std::string spoilt =
-        dir.Write("damaged.scr", damaged.File(code));
+    const std::string spoilt = dir.Write("damaged.scr", damaged.File(code));
     for (const QtBuild& build : kBuilds)
       for (const char* way : kWays) {
         SCOPED_TRACE(build.name + ", " + way + ", " + damaged.what);
@@ -223,7 +222,7 @@ std::vector<std::uint8_t> Ppm() {
   std::vector<std::uint8_t> bytes(header.begin(), header.end());
   const auto pixels = Pixels(46 * 46 * 3);
   bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-  return bytes;
+  return Padded(bytes, formula::kScreenBytes);
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::size_t at,
@@ -245,7 +244,7 @@ std::vector<std::uint8_t> Bmp() {
   PutLittleEndian(bytes, 28, 24, 2);
   const auto pixels = Pixels(kRow * kHeight);
   std::copy(pixels.begin(), pixels.end(), bytes.begin() + 54);
-  return bytes;
+  return Padded(bytes, formula::kScreenBytes);
 }
 
 // Grey, so that its first bytes are no cursor's (00 00 02 00 is both a
@@ -258,7 +257,7 @@ std::vector<std::uint8_t> Tga() {
   bytes[16] = 8;
   const auto pixels = Pixels(78 * 78);
   bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-  return Padded(bytes, 6200);
+  return Padded(bytes, formula::kScreenBytes);
 }
 
 std::vector<std::uint8_t> Png() {
@@ -271,27 +270,117 @@ std::vector<std::uint8_t> Png() {
   std::vector<std::uint8_t> bytes(size);
   png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
   bytes.resize(size);
-  return Padded(bytes, 6500);  // readers stop at the end of the image
+  return Padded(bytes, formula::kScreenBytes);  // readers stop at the image's end
 }
 
-// Files of other formats, of a screen's length, named without .scr and read
-// by their content or as nameless bytes, give exactly what Qt gives for them
-// without our plugin.
+// GIMP's colour-mapped TGA: a map of 257 entries of 32 bits (one more than
+// the 8-bit pixels can use).
+std::vector<std::uint8_t> GimpTga() {
+  constexpr int kSide = 40, kEntries = 257;
+  std::vector<std::uint8_t> bytes(18);
+  bytes[1] = 1;  // a colour map
+  bytes[2] = 1;  // colour-mapped
+  PutLittleEndian(bytes, 5, kEntries, 2);
+  bytes[7] = 32;
+  PutLittleEndian(bytes, 12, kSide, 2);
+  PutLittleEndian(bytes, 14, kSide, 2);
+  bytes[16] = 8;
+  const auto map = Pixels(kEntries * 4);
+  bytes.insert(bytes.end(), map.begin(), map.end());
+  const auto pixels = Pixels(kSide * kSide);
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  return Padded(bytes, formula::kScreenBytes);
+}
+
+std::vector<std::uint8_t> Text(const std::string& text) {
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  return bytes;
+}
+
+// An XBM that starts with a C comment, which Qt's XBM reader skips.
+std::vector<std::uint8_t> CommentedXbm() {
+  std::string text =
+      "/* drawn by hand */\n#define x_width 64\n#define x_height 96\n"
+      "static unsigned char x_bits[] = {\n";
+  for (int i = 0; i < 64 / 8 * 96; ++i) text += i % 3 ? "0x5a, " : "0xa5,\n";
+  text += "};\n";
+  text.resize(formula::kScreenBytes, ' ');
+  return Text(text);
+}
+
+// An SVG that starts with an XML comment.
+std::vector<std::uint8_t> CommentedSvg() {
+  std::string text =
+      "<!-- drawn by hand -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "width=\"48\" height=\"32\">\n";
+  for (int i = 0; text.size() < 6800; ++i)
+    text += "<rect x=\"" + std::to_string(i % 48) + "\" y=\"" + std::to_string(i % 32) +
+            "\" width=\"1\" height=\"1\" fill=\"#" + (i % 2 ? "f00" : "00f") + "\"/>\n";
+  text += "</svg>\n";
+  text.resize(formula::kScreenBytes, ' ');
+  return Text(text);
+}
+
+// A header of one of Qt's own readers followed by anything, at a screen's
+// length: whatever that reader makes of it, the plugin leaves it alone.
+std::vector<std::uint8_t> Signed(const std::string& signature) {
+  auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 98);
+  std::copy(signature.begin(), signature.end(), bytes.begin());
+  return bytes;
+}
+
+// Files of other formats, of a screen file's length, named without .scr and
+// read by their content or as nameless bytes, give exactly what Qt gives
+// for them without our plugin: real files of Qt's readers, text formats
+// that start with a comment, GIMP's TGA, and the signature of each of Qt's
+// own readers in front of anything.
 TEST(QtPlugin, OtherFormatsOfAScreensLengthStayTheirs) {
   TempDir dir;
   const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
       {"image.png", Png()},
       {"image.ppm", Ppm()},
       {"image.bmp", Bmp()},
-      {"image.tga", Tga()}};
+      {"image.tga", Tga()},
+      {"gimp.tga", GimpTga()},
+      {"commented.xbm", CommentedXbm()},
+      {"commented.svg", CommentedSvg()},
+      {"signed.png", Signed("\x89PNG\r\n\x1a\n")},
+      {"signed.jpg", Signed("\xff\xd8\xff")},
+      {"signed.gif", Signed("GIF89a")},
+      {"signed-87a.gif", Signed("GIF87a")},
+      {"signed.bmp", Signed("BM")},
+      {"signed.xpm", Signed("/* XPM */")},
+      {"signed.xbm", Signed("#define")},
+      {"signed.ico", Signed(std::string("\0\0\1\0", 4))},
+      {"signed.cur", Signed(std::string("\0\0\2\0", 4))},
+      {"signed.pbm", Signed("P1\n")},
+      {"signed.pgm", Signed("P5 ")},
+      {"signed.ppm", Signed("P6\t")},
+  };
   for (const QtBuild& build : kBuilds)
     for (const auto& [name, bytes] : files) {
-      ASSERT_TRUE(bytes.size() >= 6144 && bytes.size() <= 6976) << name << bytes.size();
+      ASSERT_EQ(bytes.size(), formula::kScreenBytes) << name;
       const std::string file = dir.Write(name, bytes);
       for (const char* way : {"content", "data", "pipe"}) {
         SCOPED_TRACE(build.name + ", " + way + ", " + name);
         EXPECT_EQ(Read(build, way, file, true, dir), Read(build, way, file, false, dir));
       }
+    }
+}
+
+// Nameless bytes are a screen only at a screen file's exact length; a file
+// named .scr is one at any length from a bitmap to a screen with palette.
+TEST(QtPlugin, NamelessScreensOnlyAtAScreenFilesLength) {
+  TempDir dir;
+  for (const QtBuild& build : kBuilds)
+    for (std::size_t length : {6144u, 6500u, 6912u, 6950u, 6976u}) {
+      const auto bytes = formula::PseudoRandomBytes(length, 99);
+      const std::string file = dir.Write("screen.scr", bytes);
+      const bool exact = length == 6144 || length == 6912 || length == 6976;
+      SCOPED_TRACE(build.name + ", " + std::to_string(length) + " bytes");
+      EXPECT_EQ(Read(build, "data", file, true, dir).answer,
+                exact ? "? 256x192" : "none");
+      EXPECT_EQ(Read(build, "name", file, true, dir).answer, "scr 256x192");
     }
 }
 

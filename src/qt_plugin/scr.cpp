@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QImage>
+#include <QMimeDatabase>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -68,11 +69,15 @@ std::uint8_t ByteAt(const QByteArray& Bytes, int At) {
   return static_cast<std::uint8_t>(Bytes.at(At));
 }
 
-// A TGA header that its readers would take: TGA has no signature, so this
-// is the plausibility test kimageformats' reader makes of the 18 bytes.
+// A TGA header that kimageformats' reader takes (its own test of the 18
+// bytes; TGA has no signature): a colour-mapped image of at most 8 bits a
+// pixel with 15-, 16-, 24- or 32-bit map entries and any number of them
+// (GIMP writes 257), or a true-colour or grey one with no colour map; a
+// size; 8, 15, 16, 24 or 32 bits a pixel.
 bool PlausibleTga(const QByteArray& Head) {
   if (Head.size() < 18) return false;
   const int colourMapType = ByteAt(Head, 1), imageType = ByteAt(Head, 2);
+  const int mapIndex = ByteAt(Head, 3) | ByteAt(Head, 4) << 8;
   const int mapLength = ByteAt(Head, 5) | ByteAt(Head, 6) << 8,
             mapDepth = ByteAt(Head, 7);
   const int width = ByteAt(Head, 12) | ByteAt(Head, 13) << 8;
@@ -82,72 +87,67 @@ bool PlausibleTga(const QByteArray& Head) {
   const bool trueColourOrGrey =
       imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
   if (!indexed && !trueColourOrGrey) return false;
-  if (indexed && (colourMapType != 1 || mapLength > 256 || mapDepth != 24)) return false;
+  if (indexed && (colourMapType != 1 || depth > 8 ||
+                  (mapDepth != 15 && mapDepth != 16 && mapDepth != 24 && mapDepth != 32)))
+    return false;
   if (trueColourOrGrey && colourMapType != 0) return false;
+  if (colourMapType == 0 && (mapIndex != 0 || mapLength != 0)) return false;
   if (width == 0 || height == 0) return false;
   return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
 
-// Whether the first bytes are another format's header: the signatures of
-// Qt's own readers, of qtimageformats' and of kimageformats'.
-bool AnotherFormatsHeader(const QByteArray& Head) {
+// Whether the first bytes are the header of a format that Qt reads itself
+// (qtbase's readers and the plugins it ships): Qt asks our plugin before
+// them. Other formats are known by the system's MIME database.
+bool QtsOwnFormatsHeader(const QByteArray& Head) {
   struct Signature {
     const char* bytes;
-    int size, at;
+    int size;
   };
   static constexpr Signature kSignatures[] = {
-      {"\x89PNG\r\n\x1a\n", 8, 0},  // PNG
-      {"\x8aMNG", 4, 0},            // MNG
-      {"\x8bJNG", 4, 0},            // JNG
-      {"\xff\xd8\xff", 3, 0},       // JPEG
-      {"GIF87a", 6, 0},             // GIF
-      {"GIF89a", 6, 0},
-      {"BM", 2, 0},        // BMP
-      {"/* XPM", 6, 0},    // XPM
-      {"#define", 7, 0},   // XBM
-      {"\0\0\1\0", 4, 0},  // ICO
-      {"\0\0\2\0", 4, 0},  // CUR
-      {"II*\0", 4, 0},     // TIFF, little-endian
-      {"MM\0*", 4, 0},     // TIFF, big-endian
-      {"II+\0", 4, 0},     // BigTIFF
-      {"MM\0+", 4, 0},
-      {"WEBP", 4, 8},              // WebP (after "RIFF" and a length)
-      {"ACON", 4, 8},              // ANI
-      {"ftyp", 4, 4},              // HEIF, AVIF
-      {"\0\0\0\x0cjP  ", 8, 0},    // JPEG 2000
-      {"\xff\x4f\xff\x51", 4, 0},  // JPEG 2000 codestream
-      {"\xff\x0a", 2, 0},          // JPEG XL
-      {"\0\0\0\x0cJXL ", 8, 0},
-      {"8BPS", 4, 0},         // Photoshop
-      {"gimp xcf", 8, 0},     // GIMP
-      {"v/1\x01", 4, 0},      // OpenEXR
-      {"qoif", 4, 0},         // QOI
-      {"#?RADIANCE", 10, 0},  // Radiance HDR
-      {"#?RGBE", 6, 0},
-      {"\x59\xa6\x6a\x95", 4, 0},  // Sun raster
-      {"\x01\xda", 2, 0},          // SGI
-      {"DDS ", 4, 0},              // DirectDraw surface
-      {"icns", 4, 0},              // Apple icons
-      {"PK\x03\x04", 4, 0},        // Krita, OpenRaster (zip)
-      {"\x53\x80\xf6\x34", 4, 0},  // Softimage PIC
-      {"%!PS", 4, 0},              // EPS
-      {"\xc5\xd0\xd3\xc6", 4, 0},  // EPS with a binary header
-      {"Xcur", 4, 0},              // X cursor
-      {"<?xml", 5, 0},             // SVG
-      {"<svg", 4, 0},
-      {"\x1f\x8b", 2, 0},  // SVGZ (gzip)
+      {"\x89PNG\r\n\x1a\n", 8},  // PNG
+      {"\xff\xd8\xff", 3},       // JPEG
+      {"GIF87a", 6},             // GIF
+      {"GIF89a", 6},
+      {"BM", 2},        // BMP
+      {"/* XPM", 6},    // XPM
+      {"#define", 7},   // XBM
+      {"\0\0\1\0", 4},  // ICO
+      {"\0\0\2\0", 4},  // CUR
   };
   for (const Signature& signature : kSignatures)
-    if (StartsWith(Head, signature.bytes, signature.size, signature.at)) return true;
-  // PBM, PGM, PPM, PAM, PFM: "P" and a kind, then white space.
-  if (Head.size() >= 3 && Head[0] == 'P' && QByteArray("1234567Ff").contains(Head[1]) &&
-      QByteArray(" \t\r\n").contains(Head[2]))
-    return true;
-  // PCX: the maker 10, a known version, run-length encoding 1.
-  if (Head.size() >= 3 && ByteAt(Head, 0) == 10 && ByteAt(Head, 1) <= 5 &&
-      ByteAt(Head, 2) == 1)
-    return true;
-  return PlausibleTga(Head);
+    if (StartsWith(Head, signature.bytes, signature.size)) return true;
+  // PBM, PGM, PPM (plain and raw): "P", a kind 1 to 6, then white space.
+  return Head.size() >= 3 && Head[0] == 'P' && Head[1] >= '1' && Head[1] <= '6' &&
+         QByteArray(" \t\r\n").contains(Head[2]);
+}
+
+// Whether the bytes read as text: no control character but tab, line
+// feeds, form feed and carriage return. Text formats (XBM and SVG with a
+// comment first, XPM, PNM) are text throughout; a screen almost never is.
+bool ReadsAsText(const QByteArray& Bytes) {
+  return std::all_of(Bytes.begin(), Bytes.end(), [](char Character) {
+    const auto byte = static_cast<std::uint8_t>(Character);
+    return byte >= 0x20 ? byte != 0x7F : (byte >= 0x09 && byte <= 0x0D);
+  });
+}
+
+// Whether the system's MIME database knows the bytes as some format by its
+// magic: anything but its answers for unknown binary data and for text.
+// QMimeDatabase has its own lock and loads no image plugin, so it is safe
+// to ask under Qt's image-plugin lock.
+bool AKnownFormatsMagic(const QByteArray& Head) {
+  const QMimeType type = QMimeDatabase().mimeTypeForData(Head);
+  return !type.isDefault() && type.name() != QLatin1String("text/plain");
+}
+
+// Whether nameless bytes are a bare screen: a screen file's exact length,
+// not text, and no header that Qt, kimageformats' TGA reader or the MIME
+// database knows.
+bool NamelessScreen(const QByteArray& Bytes) {
+  return screen::IsAScreenFilesLength(static_cast<std::size_t>(Bytes.size())) &&
+         !ReadsAsText(Bytes) && !QtsOwnFormatsHeader(Bytes) && !PlausibleTga(Bytes) &&
+         !AKnownFormatsMagic(Bytes);
 }
 
 std::span<const std::uint8_t> BytesOf(const QByteArray& Bytes) {
@@ -156,8 +156,8 @@ std::span<const std::uint8_t> BytesOf(const QByteArray& Bytes) {
 }
 
 // The screen in the device's first bytes, if they hold one the handler may
-// take: any screen by name, a bare one without a name only when its bytes
-// are no other format's header.
+// take: any screen by name, a bare one without a name only as
+// NamelessScreen says.
 std::optional<std::span<const std::uint8_t>> ScreenIn(const QByteArray& Head,
                                                       bool ByName) {
   // A longer file gives kLook bytes, which hold no screen.
@@ -165,7 +165,7 @@ std::optional<std::span<const std::uint8_t>> ScreenIn(const QByteArray& Head,
   if (!screen) return std::nullopt;
   // A +3DOS header is a signature of its own; bare screen bytes have none.
   if (screen->size() != static_cast<std::size_t>(Head.size())) return screen;
-  if (ByName || !AnotherFormatsHeader(Head)) return screen;
+  if (ByName || NamelessScreen(Head)) return screen;
   return std::nullopt;
 }
 
