@@ -264,32 +264,54 @@ TEST(QtHandler, OtherThreadsAreNotHeldUp) {
   EXPECT_TRUE(trickled.isNull());
 }
 
+// The formats other than ours whose reader takes the bytes, each asked on
+// its own (no detection, so that ours is never asked).
+QList<QByteArray> OtherReadersOf(const QByteArray& Bytes) {
+  QList<QByteArray> takers;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    if (format == "scr") continue;
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    if (reader.canRead()) takers << format;
+  }
+  return takers;
+}
+
 // Every format this Qt writes (its own, and those of qtimageformats and
 // kimageformats where they are installed): a small image of it, made as
 // long as a screen file by zeros after it, is never taken for a screen when
-// Qt detects the format from the bytes.
+// another reader takes it.
 TEST(QtHandler, EveryWritableFormatStaysItsOwn) {
   QImage picture(24, 18, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
       picture.setPixel(x, y, qRgb(x * 10, y * 14, (x ^ y) * 9));
-  int tried = 0;
+  QList<QByteArray> tried;
   for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
     QByteArray bytes;
     QBuffer written(&bytes);
     written.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&written, format).write(picture) || bytes.size() > 6144) continue;
-    ++tried;
+    // Some writers need a program that is not there and write nothing.
+    if (!QImageWriter(&written, format).write(picture) || bytes.size() < 16 ||
+        bytes.size() > 6144)
+      continue;
     for (const int length : {6144, 6912, 6976}) {
-      QBuffer padded;
-      padded.setData(bytes + QByteArray(length - bytes.size(), '\0'));
-      padded.open(QIODevice::ReadOnly);
-      QImageReader reader(&padded);
-      EXPECT_NE(reader.format(), QByteArray("scr"))
-          << format.constData() << " padded to " << length << " bytes";
+      const QByteArray padded = bytes + QByteArray(length - bytes.size(), '\0');
+      const QList<QByteArray> takers = OtherReadersOf(padded);
+      if (takers.isEmpty()) continue;
+      tried << format;
+      QBuffer buffer;
+      buffer.setData(padded);
+      buffer.open(QIODevice::ReadOnly);
+      EXPECT_NE(QImageReader(&buffer).format(), QByteArray("scr"))
+          << format.constData() << " padded to " << length << " bytes, which "
+          << takers.join(", ").constData() << " takes";
     }
   }
-  EXPECT_GE(tried, 5) << "Qt writes PNG, BMP, PPM, XBM and XPM itself";
+  EXPECT_GE(tried.size(), 5) << "Qt writes PNG, BMP, PPM, XBM and XPM itself";
 }
 
 }  // namespace

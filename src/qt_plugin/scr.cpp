@@ -97,26 +97,36 @@ bool PlausibleTga(const QByteArray& Head) {
 }
 
 // Whether the first bytes are the header of a format that Qt reads itself
-// (qtbase's readers and the plugins it ships): Qt asks our plugin before
-// them. Other formats are known by the system's MIME database.
-bool QtsOwnFormatsHeader(const QByteArray& Head) {
+// (qtbase's readers and the plugins it ships; Qt asks our plugin before
+// them), or of one that qtimageformats or kimageformats read and the MIME
+// database (shared-mime-info 2.2 to 2.4) has no magic for. Every other
+// format is known by its magic.
+bool ReadersSignature(const QByteArray& Head) {
   struct Signature {
     const char* bytes;
-    int size;
+    int size, at;
   };
   static constexpr Signature kSignatures[] = {
-      {"\x89PNG\r\n\x1a\n", 8},  // PNG
-      {"\xff\xd8\xff", 3},       // JPEG
-      {"GIF87a", 6},             // GIF
-      {"GIF89a", 6},
-      {"BM", 2},        // BMP
-      {"/* XPM", 6},    // XPM
-      {"#define", 7},   // XBM
-      {"\0\0\1\0", 4},  // ICO
-      {"\0\0\2\0", 4},  // CUR
+      // Qt's own.
+      {"\x89PNG\r\n\x1a\n", 8, 0},  // PNG
+      {"\xff\xd8\xff", 3, 0},       // JPEG
+      {"GIF87a", 6, 0},             // GIF
+      {"GIF89a", 6, 0},
+      {"BM", 2, 0},        // BMP
+      {"/* XPM", 6, 0},    // XPM
+      {"#define", 7, 0},   // XBM
+      {"\0\0\1\0", 4, 0},  // ICO
+      {"\0\0\2\0", 4, 0},  // CUR
+      // Beside Qt, unknown to the MIME database.
+      {"\x01\xda", 2, 0},      // SGI (kimageformats' rgb)
+      {"farbfeld", 8, 0},      // farbfeld
+      {"II\xbc", 3, 0},        // JPEG XR
+      {"\x80\xe8\0\0", 4, 0},  // Pixar
+      {"CT", 2, 80},           // Scitex CT
+      {"\x10\0\0\0", 4, 0},    // PlayStation TIM
   };
   for (const Signature& signature : kSignatures)
-    if (StartsWith(Head, signature.bytes, signature.size)) return true;
+    if (StartsWith(Head, signature.bytes, signature.size, signature.at)) return true;
   // PBM, PGM, PPM (plain and raw): "P", a kind 1 to 6, then white space.
   return Head.size() >= 3 && Head[0] == 'P' && Head[1] >= '1' && Head[1] <= '6' &&
          QByteArray(" \t\r\n").contains(Head[2]);
@@ -142,11 +152,11 @@ bool AKnownFormatsMagic(const QByteArray& Head) {
 }
 
 // Whether nameless bytes are a bare screen: a screen file's exact length,
-// not text, and no header that Qt, kimageformats' TGA reader or the MIME
-// database knows.
+// not text, and no header that a reader beside Qt or the MIME database
+// knows.
 bool NamelessScreen(const QByteArray& Bytes) {
   return screen::IsAScreenFilesLength(static_cast<std::size_t>(Bytes.size())) &&
-         !ReadsAsText(Bytes) && !QtsOwnFormatsHeader(Bytes) && !PlausibleTga(Bytes) &&
+         !ReadsAsText(Bytes) && !ReadersSignature(Bytes) && !PlausibleTga(Bytes) &&
          !AKnownFormatsMagic(Bytes);
 }
 
