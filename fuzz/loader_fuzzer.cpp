@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include "screen.h"
+#include <cstring>
 
 extern "C" void fill_vtable(GdkPixbufModule* Module);
 
@@ -29,10 +28,20 @@ void Updated(GdkPixbuf*, int, int, int, int, gpointer Delivered) {
   ++static_cast<TDelivered*>(Delivered)->updated;
 }
 
-// Whether the core's rule finds a screen in the file: a bare one by its
-// length, or one behind a valid +3DOS header.
-bool HoldsAScreen(const std::uint8_t* File, std::size_t Size) {
-  return screen::ScreenOf({File, Size}).has_value();
+// What the format says of a file, apart from the loader's own rule: one of
+// a screen's length without the +3DOS signature is a screen; one shorter
+// than a bitmap, or longer than a screen with palette behind a header, is
+// not; with the signature, only the header's checks tell (either answer).
+enum class TExpected { Screen, NotAScreen, Either };
+TExpected Expected(const std::uint8_t* File, std::size_t Size) {
+  const bool headed = Size >= 9 && std::memcmp(File, "PLUS3DOS\x1a", 9) == 0;
+  if (Size < 6144 || Size > 128 + 6976) return TExpected::NotAScreen;
+  if (headed) return TExpected::Either;
+  return Size <= 6976 ? TExpected::Screen : TExpected::NotAScreen;
+}
+
+bool Agrees(TExpected Expectation, bool Loaded) {
+  return Expectation == TExpected::Either || Loaded == (Expectation == TExpected::Screen);
 }
 
 }  // namespace
@@ -61,18 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         &error);
   const bool stopped = module.stop_load(context, fed ? &error : nullptr);
   const bool ok = fed && stopped;
-  if (ok != HoldsAScreen(file, length) || ok != (error == nullptr)) std::abort();
+  const TExpected expected = Expected(file, length);
+  if (!Agrees(expected, ok) || ok != (error == nullptr)) std::abort();
   if (ok != (delivered.prepared == 1 && delivered.updated == 1)) std::abort();
   if (error) g_error_free(error);
 
-  // The whole-file load agrees.
   FILE* stream = fmemopen(const_cast<std::uint8_t*>(file), length, "rb");
   if (!stream) return 0;  // an empty buffer
   error = nullptr;
   GdkPixbuf* pixbuf = module.load(stream, &error);
   std::fclose(stream);
-  if ((pixbuf != nullptr) != HoldsAScreen(file, length) ||
-      (pixbuf == nullptr) != (error != nullptr))
+  // The whole-file load and the incremental one give the same answer.
+  if ((pixbuf != nullptr) != ok || (pixbuf == nullptr) != (error != nullptr))
     std::abort();
   if (pixbuf) g_object_unref(pixbuf);
   if (error) g_error_free(error);
