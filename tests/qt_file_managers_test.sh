@@ -7,8 +7,10 @@
 # where the cache folder is missing).
 # - Dolphin, previews at 256: the screen's thumbnail in
 #   thumbnails/large/<md5 of the URI>.png is the exact 256 x 192 picture, the
-#   one scrkiv-thumbnailer makes at 256; a Windows screensaver named .scr
-#   gets none. KIO 5 (Debian 12) makes it through its image thumbnailer,
+#   one scrkiv-thumbnailer makes at 256; a 40 KiB file named .scr that is
+#   no screen (and no executable, so that it is typed as ours and asked
+#   about) gets none, seen once the thumbnail of the screen, which sorts
+#   after it, is there. KIO 5 (Debian 12) makes it through its image thumbnailer,
 #   which takes every image/* type Qt reads, and so through our Qt plugin;
 #   KIO 6 (Debian 13) lists the image types it takes one by one, and makes
 #   it through the thumbnailer entry instead, running scrkiv-thumbnailer
@@ -27,7 +29,7 @@ stage_install "$build"
 folder=$work/pictures
 mkdir -p "$folder"
 head -c 6912 /dev/urandom >"$folder/screen.scr"
-{ printf 'MZ'; head -c 40958 /dev/urandom; } >"$folder/screensaver.scr"
+{ printf 'XX'; head -c 40958 /dev/urandom; } >"$folder/not-a-screen.scr"
 "$build/scrkiv-thumbnailer" -s 128 "$folder/screen.scr" "$work/expected-128.png"
 "$build/scrkiv-thumbnailer" -s 256 "$folder/screen.scr" "$work/expected-256.png"
 
@@ -74,8 +76,8 @@ if command -v dolphin >/dev/null; then
   show_folder dolphin large dolphin
   check "Dolphin: the screen's thumbnail at 256 is the exact picture" \
     test "$(difference dolphin large "$work/expected-256.png")" = "256x192 0"
-  check "Dolphin: the screensaver gets no thumbnail" \
-    test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/screensaver.scr").png"
+  check "Dolphin: a .scr file that is no screen gets no thumbnail" \
+    test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/not-a-screen.scr").png"
 fi
 if command -v pcmanfm-qt >/dev/null; then
   show_folder pcmanfm-qt normal pcmanfm-qt

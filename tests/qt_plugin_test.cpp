@@ -23,7 +23,8 @@ struct QtBuild {
   std::string name, reader, plugins;
 };
 
-const QtBuild kBuilds[] = {
+// Empty where no Qt plugin was built (the build treats Qt as optional).
+const std::vector<QtBuild> kBuilds = {
 #ifdef SCRKIV_QT5_READ
     {"Qt5", SCRKIV_QT5_READ, SCRKIV_QT5_PLUGINS},
 #endif
@@ -115,7 +116,7 @@ TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
 // Screens of every length a screen can have, read every way, give the
 // picture of the placement rule; the reader says nothing.
 TEST(QtPlugin, ReadsScreensEveryWay) {
-  ASSERT_GT(std::size(kBuilds), 0u) << "no Qt plugin was built";
+  ASSERT_FALSE(kBuilds.empty()) << "no Qt plugin was built";
   TempDir dir;
   for (const QtBuild& build : kBuilds)
     for (std::size_t length : {6144u, 6912u, 6976u}) {
