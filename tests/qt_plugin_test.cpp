@@ -65,11 +65,13 @@ std::string Output(const std::string& command) {
 
 // Reads file one way, with our plugins or without them. A pipe gets the
 // file in two pieces with a pause between, as a slow producer gives it.
+// Settings: more NAME=value for the reader's environment.
 Reading Read(const QtBuild& build, const std::string& way, const std::string& file,
-             bool withPlugin, const TempDir& dir) {
+             bool withPlugin, const TempDir& dir, const std::string& settings = "") {
   const std::string out = dir.path() / "out.rgb", errors = dir.path() / "errors";
   std::remove(out.c_str());
-  std::string command = "env -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen ";
+  std::string command =
+      "env -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen " + settings + " ";
   if (withPlugin) command += "QT_PLUGIN_PATH=" + Quoted(build.plugins) + " ";
   command += Quoted(build.reader) + " " + way + " " + Quoted(file) + " " + Quoted(out) +
              " 2>" + Quoted(errors);
@@ -293,9 +295,35 @@ std::vector<std::uint8_t> GimpTga() {
   return Padded(bytes, formula::kScreenBytes);
 }
 
+// A true-colour TGA of 15 bits a pixel with an image identifier (so that
+// it does not start like a cursor): one that the MIME database's magic does
+// not know, and that kimageformats' reader takes.
+std::vector<std::uint8_t> Tga15() {
+  constexpr int kSide = 58;
+  std::vector<std::uint8_t> bytes(18);
+  bytes[0] = 4;  // the identifier's length
+  bytes[2] = 2;  // true colour
+  PutLittleEndian(bytes, 12, kSide, 2);
+  PutLittleEndian(bytes, 14, kSide, 2);
+  bytes[16] = 15;
+  bytes.resize(18 + 4, '!');  // the identifier
+  const auto pixels = Pixels(kSide * kSide * 2);
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  return Padded(bytes, formula::kScreenBytes);
+}
+
 std::vector<std::uint8_t> Text(const std::string& text) {
   std::vector<std::uint8_t> bytes(text.begin(), text.end());
   return bytes;
+}
+
+// Plain prose, which no magic knows.
+std::vector<std::uint8_t> Prose() {
+  std::string text;
+  while (text.size() < formula::kScreenBytes)
+    text += "A screen file has no header to recognise it by, only its name.\n";
+  text.resize(formula::kScreenBytes);
+  return Text(text);
 }
 
 // An XBM that starts with a C comment, which Qt's XBM reader skips.
@@ -333,8 +361,8 @@ std::vector<std::uint8_t> Signed(const std::string& signature) {
 // Files of other formats, of a screen file's length, named without .scr and
 // read by their content or as nameless bytes, give exactly what Qt gives
 // for them without our plugin: real files of Qt's readers, text formats
-// that start with a comment, GIMP's TGA, and the signature of each of Qt's
-// own readers in front of anything.
+// that start with a comment and plain prose, GIMP's TGA and a 15-bit one,
+// and the signature of each of Qt's own readers in front of anything.
 TEST(QtPlugin, OtherFormatsOfAScreensLengthStayTheirs) {
   TempDir dir;
   const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
@@ -343,6 +371,8 @@ TEST(QtPlugin, OtherFormatsOfAScreensLengthStayTheirs) {
       {"image.bmp", Bmp()},
       {"image.tga", Tga()},
       {"gimp.tga", GimpTga()},
+      {"15-bit.tga", Tga15()},
+      {"notes.txt", Prose()},
       {"commented.xbm", CommentedXbm()},
       {"commented.svg", CommentedSvg()},
       {"signed.png", Signed("\x89PNG\r\n\x1a\n")},
@@ -367,6 +397,33 @@ TEST(QtPlugin, OtherFormatsOfAScreensLengthStayTheirs) {
         EXPECT_EQ(Read(build, way, file, true, dir), Read(build, way, file, false, dir));
       }
     }
+}
+
+// The plugin's own rules hold where no MIME database tells other formats
+// apart: Qt 5 without shared-mime-info's files (Qt 6 carries a copy of its
+// own): screens are still read, and TGA headers, which the database knows
+// too, text and Qt's signatures stay other formats'.
+TEST(QtPlugin, OwnRulesWithoutAMimeDatabase) {
+  TempDir dir;
+  const std::string nowhere = "XDG_DATA_DIRS=" + (dir.path() / "none").string() +
+                              " XDG_DATA_HOME=" + (dir.path() / "none").string();
+  const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
+      {"image.tga", Tga()},   {"gimp.tga", GimpTga()},      {"15-bit.tga", Tga15()},
+      {"notes.txt", Prose()}, {"signed.bmp", Signed("BM")},
+  };
+  const std::string screen =
+      dir.Write("screen", formula::PseudoRandomBytes(formula::kScreenBytes, 90));
+  for (const QtBuild& build : kBuilds) {
+    if (build.name != "Qt5") continue;
+    EXPECT_EQ(Read(build, "data", screen, true, dir, nowhere).answer, "? 256x192")
+        << "a screen is still one";
+    for (const auto& [name, bytes] : files) {
+      const std::string file = dir.Write(name, bytes);
+      SCOPED_TRACE(build.name + ", " + name);
+      EXPECT_EQ(Read(build, "data", file, true, dir, nowhere),
+                Read(build, "data", file, false, dir, nowhere));
+    }
+  }
 }
 
 // Nameless bytes are a screen only at a screen file's exact length; a file

@@ -148,7 +148,9 @@ bool ReadsAsText(const QByteArray& Bytes) {
 // to ask under Qt's image-plugin lock.
 bool AKnownFormatsMagic(const QByteArray& Head) {
   const QMimeType type = QMimeDatabase().mimeTypeForData(Head);
-  return !type.isDefault() && type.name() != QLatin1String("text/plain");
+  // Without a database at all the answer is no type: nothing is known.
+  return type.isValid() && !type.isDefault() &&
+         type.name() != QLatin1String("text/plain");
 }
 
 // Whether nameless bytes are a bare screen: a screen file's exact length,
