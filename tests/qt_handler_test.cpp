@@ -285,6 +285,12 @@ QList<QByteArray> OtherReadersOf(const QByteArray& Bytes) {
 // long as a screen file by zeros after it, is never taken for a screen when
 // another reader takes it.
 TEST(QtHandler, EveryWritableFormatStaysItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Other people's writers run in this process, and the sanitizers stop it
+  // for their faults (kimageformats' JPEG 2000 writer mismatches new[] and
+  // delete, libheif and x265 keep buffers); the plain build runs the test.
+  GTEST_SKIP() << "writes through other people's image writers";
+#endif
   QImage picture(24, 18, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
