@@ -26,10 +26,7 @@ check "desktop-file-validate has nothing to say" \
 check "update-mime-database accepts the package" update-mime-database "$share/mime"
 check "update-desktop-database accepts the entry" update-desktop-database "$share/applications"
 
-# Types are decided across every package at once: the system's packages
-# beside ours, rebuilt as one database, as dpkg's trigger does.
-cp -n /usr/share/mime/packages/*.xml "$share/mime/packages/"
-update-mime-database "$share/mime"
+merge_system_types "$share/mime"
 head -c 6912 /dev/zero >"$work/some.scr"
 { printf 'MZ'; head -c 40958 /dev/urandom; } >"$work/screensaver.scr"
 cp "$work/screensaver.scr" "$work/setup.exe"
@@ -37,7 +34,6 @@ check "a .scr file is $type" test "$(xdg-mime query filetype "$work/some.scr")" 
 # GIO looks at the bytes where several types claim a name; xdg-mime on a
 # desktop without a tool of its own asks File::MimeInfo, which goes by the
 # name's strongest claim alone (the README says so).
-gio_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
 check "GIO types a .scr file as $type" test "$(gio_type "$work/some.scr")" = "$type"
 check "GIO types a Windows screensaver as an .exe of its bytes" \
   test "$(gio_type "$work/screensaver.scr")" = "$(gio_type "$work/setup.exe")"

@@ -32,7 +32,6 @@ done
 head -c 6912 /dev/urandom >"$work/screen.scr"
 { printf 'MZ'; head -c 40958 /dev/urandom; } >"$work/screensaver.scr"
 cp "$work/screensaver.scr" "$work/setup.exe"
-gio_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
 check "GIO types a screen as ours" test "$(gio_type "$work/screen.scr")" = image/x-zx-spectrum-screen
 check "GIO types a screensaver as an .exe of its bytes" \
   test "$(gio_type "$work/screensaver.scr")" = "$(gio_type "$work/setup.exe")"

@@ -21,8 +21,20 @@ finish() {
 # system claims. Programs then run with XDG_DATA_DIRS=$work/stage/usr/share:/usr/share.
 stage_install() {  # stage_install BUILD_DIR
   DESTDIR=$work/stage cmake --install "$1" --prefix /usr >/dev/null
-  cp -n /usr/share/mime/packages/*.xml "$work/stage/usr/share/mime/packages/"
-  update-mime-database "$work/stage/usr/share/mime" >/dev/null 2>&1
+  merge_system_types "$work/stage/usr/share/mime" >/dev/null 2>&1
+}
+
+# Adds the system's MIME packages beside those in MIME_DIR/packages and
+# rebuilds the database as one: types are decided across every package at
+# once, as dpkg's trigger does.
+merge_system_types() {  # merge_system_types MIME_DIR
+  cp -n /usr/share/mime/packages/*.xml "$1/packages/"
+  update-mime-database "$1"
+}
+
+# The content type GIO gives a file, by its name and its bytes.
+gio_type() {  # gio_type FILE
+  gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'
 }
 
 # The folder of the staged Qt plugins for the Qt that PROGRAM links (a
