@@ -19,25 +19,91 @@ inline constexpr std::size_t kBitmapBytes = 6144;    // one bit a pixel
 inline constexpr std::size_t kAttributeBytes = 768;  // one byte an 8 x 8 colour cell
 inline constexpr std::size_t kScreenBytes = kBitmapBytes + kAttributeBytes;  // 6912
 
-// Files of 6144 to 6976 bytes can be screens: a bitmap alone, a whole screen,
-// or a screen followed by a 64-byte palette. Anything else (a Windows
-// screensaver, which shares the .scr name) is not taken for one.
+// Files of 6144 to 6976 bytes are the Spectrum's own screen: a bitmap alone,
+// a whole screen, or one followed by ULAplus's 64 palette registers. Files
+// of 12288 and 12289 bytes are the Timex machines' hi-colour and hi-res
+// screens, 12352 and 12353 the same with a palette. Anything else (a
+// Windows screensaver, which shares the .scr name) is not taken for one.
 inline constexpr std::size_t kPaletteBytes = 64;
+inline constexpr std::size_t kHiColourBytes = 2 * kBitmapBytes;  // bitmap, then colours
+inline constexpr std::size_t kHiResBytes =
+    2 * kBitmapBytes + 1;  // two bitmaps, colour byte
+
+// What a screen file holds, which its length alone tells.
+enum class TLayout {
+  Plain,                // the bitmap and up to 768 attribute bytes, 16 colours
+  PlainWithPalette,     // a whole screen and 64 ULAplus registers
+  HiColour,             // the bitmap, then an attribute for each 8 x 1 strip
+  HiColourWithPalette,  // the same and 64 ULAplus registers
+  HiRes,                // two bitmaps side by side, byte by byte, and a colour byte
+  HiResWithPalette,     // the same and 64 ULAplus registers
+};
+
+constexpr std::optional<TLayout> LayoutOf(std::size_t FileSize) {
+  if (FileSize >= kBitmapBytes && FileSize < kScreenBytes + kPaletteBytes)
+    return TLayout::Plain;
+  switch (FileSize) {
+    case kScreenBytes + kPaletteBytes:
+      return TLayout::PlainWithPalette;
+    case kHiColourBytes:
+      return TLayout::HiColour;
+    case kHiColourBytes + kPaletteBytes:
+      return TLayout::HiColourWithPalette;
+    case kHiResBytes:
+      return TLayout::HiRes;
+    case kHiResBytes + kPaletteBytes:
+      return TLayout::HiResWithPalette;
+    default:
+      return std::nullopt;
+  }
+}
+
+constexpr bool HasPalette(TLayout Layout) {
+  return Layout == TLayout::PlainWithPalette || Layout == TLayout::HiColourWithPalette ||
+         Layout == TLayout::HiResWithPalette;
+}
+
+constexpr bool IsHiRes(TLayout Layout) {
+  return Layout == TLayout::HiRes || Layout == TLayout::HiResWithPalette;
+}
+
+// The picture's size: hi-res screens are 512 pixels across, and each of
+// their 192 lines is shown twice, keeping the 4:3 shape a television gave.
+struct TPictureSize {
+  int Width, Height;
+};
+constexpr TPictureSize PictureSizeOf(TLayout Layout) {
+  return IsHiRes(Layout) ? TPictureSize{2 * kWidth, 2 * kHeight}
+                         : TPictureSize{kWidth, kHeight};
+}
+
 inline constexpr std::size_t kSmallestScreen = kBitmapBytes;
-inline constexpr std::size_t kLargestScreen = kScreenBytes + kPaletteBytes;
+inline constexpr std::size_t kLargestScreen = kHiResBytes + kPaletteBytes;
 constexpr bool CanBeAScreen(std::size_t FileSize) {
-  return FileSize >= kSmallestScreen && FileSize <= kLargestScreen;
+  return LayoutOf(FileSize).has_value();
 }
 
 // The lengths that screen files are saved at: a bitmap alone, a whole
-// screen, a screen with its palette. Bytes with no name to go by are taken
-// for a screen only at one of these (a file named .scr at any length of the
-// range above), so that other formats' small files stay theirs.
-inline constexpr std::size_t kScreenFileLengths[] = {kBitmapBytes, kScreenBytes,
-                                                     kLargestScreen};
+// screen, and each layout with and without its palette. Bytes with no name
+// to go by are taken for a screen only at one of these (a file named .scr
+// at any length of the plain range), so that other formats' small files
+// stay theirs.
+inline constexpr std::size_t kScreenFileLengths[] = {
+    kBitmapBytes,   kScreenBytes, kScreenBytes + kPaletteBytes,
+    kHiColourBytes, kHiResBytes,  kHiColourBytes + kPaletteBytes,
+    kLargestScreen};
 constexpr bool IsAScreenFilesLength(std::size_t Size) {
   return std::find(std::begin(kScreenFileLengths), std::end(kScreenFileLengths), Size) !=
          std::end(kScreenFileLengths);
+}
+
+// Offset of the bitmap byte for pixels 8 * Column to 8 * Column + 7 of line
+// Y: the thirds of the screen, then the pixel line in a character row, then
+// the character row. Timex hi-colour attributes and the second hi-res
+// bitmap use the same order.
+constexpr std::size_t BitmapOffset(int Column, int Y) {
+  return static_cast<std::size_t>((Y / 64) * 2048 + (Y % 8) * 256 + (Y / 8 % 8) * 32 +
+                                  Column);
 }
 
 // A screen saved to a +3 disk or through esxDOS (SAVE "name" SCREEN$) comes
@@ -48,12 +114,13 @@ inline constexpr std::size_t kPlus3HeaderBytes = 128;
 inline constexpr std::string_view kPlus3Signature = "PLUS3DOS\x1a";
 inline constexpr std::uint8_t kPlus3CodeType = 3;
 inline constexpr unsigned kScreenAddress = 16384;  // where the screen's memory starts
-// The longest file that can hold a screen: one behind a +3DOS header. A
-// file's size outside kSmallestScreen to kLargestFile says no screen without
-// a look at its bytes.
+// The longest file that can hold a screen: one behind a +3DOS header.
 inline constexpr std::size_t kLargestFile = kPlus3HeaderBytes + kLargestScreen;
+// Whether a file of this size can hold a screen, bare or behind a header:
+// any other size says no screen without a look at its bytes.
 constexpr bool MayHoldAScreen(std::size_t FileSize) {
-  return FileSize >= kSmallestScreen && FileSize <= kLargestFile;
+  return CanBeAScreen(FileSize) ||
+         (FileSize > kPlus3HeaderBytes && CanBeAScreen(FileSize - kPlus3HeaderBytes));
 }
 
 namespace detail {

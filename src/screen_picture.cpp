@@ -1,9 +1,14 @@
 #include "screen_picture.h"
 
+#include <array>
+
 #include "uscrkiv.h"
 
 namespace screen_picture {
 namespace {
+
+using screen::kBitmapBytes;
+using screen::TLayout;
 
 // A drawing surface over a TPicture's pixels, for the decoding core.
 class TPictureSurface final : public TDrawingSurface {
@@ -38,11 +43,131 @@ void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb) {
   }
 }
 
-TPicture Decode(std::span<const std::uint8_t> Screen) {
+namespace {
+
+// The plain screen is the viewer's own picture, drawn by its decoder.
+TPicture DecodePlain(std::span<const std::uint8_t> Screen) {
   TPicture picture = Blank(screen::kWidth, screen::kHeight);
   TPictureSurface surface(picture);
   PAINTSCREEN(Screen, surface);
   return picture;
+}
+
+// Entry Entry of the viewer's sixteen colours as 0x00RRGGBB.
+std::uint32_t StandardColour(unsigned Entry) {
+  return __builtin_bswap32(defaultsspal[Entry]) >> 8;
+}
+
+// A 3-bit level as 8 bits, its bits repeated: 0, 36, 73, ... 219, 255.
+std::uint32_t Level(unsigned Value) { return Value << 5 | Value << 2 | Value >> 1; }
+
+struct TInkPaper {
+  std::uint32_t Ink, Paper;
+};
+// The ink and the paper of each attribute byte.
+using TAttributeColours = std::array<TInkPaper, 256>;
+
+// The viewer's colours: BRIGHT picks the upper eight, FLASH is ignored.
+TAttributeColours StandardColours() {
+  TAttributeColours colours{};
+  for (unsigned a = 0; a < colours.size(); ++a) {
+    const unsigned bright = a >> 6 & 1;
+    colours[a] = {StandardColour(bright * 8 + (a & 7)),
+                  StandardColour(bright * 8 + (a >> 3 & 7))};
+  }
+  return colours;
+}
+
+// ULAplus: FLASH and BRIGHT pick one of four tables of 16 registers, eight
+// inks and then eight papers.
+TAttributeColours UlaPlusColours(std::span<const std::uint8_t> Palette) {
+  TAttributeColours colours{};
+  for (unsigned a = 0; a < colours.size(); ++a) {
+    const unsigned table = (a >> 7 & 1) * 2 + (a >> 6 & 1);
+    colours[a] = {UlaPlusColour(Palette[table * 16 + (a & 7)]),
+                  UlaPlusColour(Palette[table * 16 + 8 + (a >> 3 & 7)])};
+  }
+  return colours;
+}
+
+// The registers after the screen's bytes, at the end of the file.
+std::span<const std::uint8_t> PaletteOf(std::span<const std::uint8_t> Screen) {
+  return Screen.last(screen::kPaletteBytes);
+}
+
+void PutByte(TPicture& Picture, int X, int Y, std::uint8_t Bits, TInkPaper Colours) {
+  std::uint32_t* pixel =
+      &Picture
+           .Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Picture.Width) +
+                   static_cast<std::size_t>(X)];
+  for (int bit = 7; bit >= 0; --bit)
+    *pixel++ = Bits >> bit & 1 ? Colours.Ink : Colours.Paper;
+}
+
+// A 256 x 192 bitmap coloured by attribute bytes after it: one for each
+// 8 x 8 cell, or (hi-colour) one for each 8 x 1 strip at its bitmap byte's
+// offset.
+TPicture DecodeAttributed(std::span<const std::uint8_t> Screen, bool PerStrip,
+                          const TAttributeColours& Colours) {
+  TPicture picture = Blank(screen::kWidth, screen::kHeight);
+  for (int y = 0; y < screen::kHeight; ++y)
+    for (int column = 0; column < screen::kWidth / 8; ++column) {
+      const std::size_t offset = screen::BitmapOffset(column, y);
+      const std::size_t cell = static_cast<std::size_t>(y / 8 * 32 + column);
+      const std::uint8_t attribute = Screen[kBitmapBytes + (PerStrip ? offset : cell)];
+      PutByte(picture, 8 * column, y, Screen[offset], Colours[attribute]);
+    }
+  return picture;
+}
+
+// Timex hi-res: each line is 64 bytes, screen 1's byte and then screen 2's
+// for each column, in two colours that the colour byte's bits 3 to 5 pick
+// (the others are the video mode). Lines are shown twice.
+TPicture DecodeHiRes(std::span<const std::uint8_t> Screen, bool WithPalette) {
+  const unsigned k = Screen[screen::kHiColourBytes] >> 3 & 7;
+  const TInkPaper colours =
+      WithPalette ? TInkPaper{UlaPlusColour(PaletteOf(Screen)[24 + k]),
+                              UlaPlusColour(PaletteOf(Screen)[31 - k])}
+                  : TInkPaper{StandardColour(8 + k), StandardColour(8 + 7 - k)};
+  TPicture picture = Blank(2 * screen::kWidth, 2 * screen::kHeight);
+  const std::ptrdiff_t width = picture.Width;
+  for (int y = 0; y < screen::kHeight; ++y) {
+    for (int column = 0; column < screen::kWidth / 8; ++column) {
+      const std::size_t offset = screen::BitmapOffset(column, y);
+      PutByte(picture, 16 * column, 2 * y, Screen[offset], colours);
+      PutByte(picture, 16 * column + 8, 2 * y, Screen[kBitmapBytes + offset], colours);
+    }
+    const auto line = picture.Pixels.begin() + 2 * y * width;
+    std::copy(line, line + width, line + width);  // the line again, below
+  }
+  return picture;
+}
+
+}  // namespace
+
+std::uint32_t UlaPlusColour(std::uint8_t Register) {
+  const unsigned green = Register >> 5, red = Register >> 2 & 7, blue = Register & 3;
+  // Blue has two bits; its missing low one is the OR of them.
+  const unsigned blue3 = blue << 1 | (blue != 0);
+  return Level(red) << 16 | Level(green) << 8 | Level(blue3);
+}
+
+TPicture Decode(std::span<const std::uint8_t> Screen) {
+  switch (screen::LayoutOf(Screen.size()).value_or(TLayout::Plain)) {
+    case TLayout::Plain:
+      return DecodePlain(Screen);
+    case TLayout::PlainWithPalette:
+      return DecodeAttributed(Screen, false, UlaPlusColours(PaletteOf(Screen)));
+    case TLayout::HiColour:
+      return DecodeAttributed(Screen, true, StandardColours());
+    case TLayout::HiColourWithPalette:
+      return DecodeAttributed(Screen, true, UlaPlusColours(PaletteOf(Screen)));
+    case TLayout::HiRes:
+      return DecodeHiRes(Screen, false);
+    case TLayout::HiResWithPalette:
+      return DecodeHiRes(Screen, true);
+  }
+  return DecodePlain(Screen);
 }
 
 }  // namespace screen_picture

@@ -26,7 +26,13 @@ TPicture Blank(int Width, int Height);
 // Row Y of the picture as 8-bit R, G, B bytes, into Rgb (3 * Width bytes).
 void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb);
 
-// The 256 x 192 picture that the viewer shows for these bytes.
+// The picture that a screen's bytes (a file's, after any +3DOS header) hold,
+// in the layout their length gives (screen::LayoutOf). A plain screen, and
+// bytes of any length that is no layout's, give the 256 x 192 picture that
+// the viewer shows for them; the others follow their own colour rules.
 TPicture Decode(std::span<const std::uint8_t> Screen);
+
+// A ULAplus palette register, GGGRRRBB, as 0x00RRGGBB.
+std::uint32_t UlaPlusColour(std::uint8_t Register);
 
 }  // namespace screen_picture

@@ -57,6 +57,35 @@ TEST(Thumbnail, ScaleSizes) {
                                  {1, 1, [&](int, int) { return MeanOfScreen(screen); }}));
 }
 
+// A hi-res picture (512 x 384) is enlarged in whole blocks from its own
+// width up, and reduced by area means below it: 2 x 2 means at 256.
+TEST(Thumbnail, HiResSizes) {
+  auto screen = formula::PseudoRandomBytes(12289, 82);
+  screen[12288] = 0x10;  // red ink on bright cyan: every mean differs
+  const auto picture = screen_picture::Decode(screen);
+  ASSERT_EQ(picture.Width, 512);
+  for (int size : {512, 1024, 1500}) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    const int scale = size / 512;
+    EXPECT_TRUE(check::SamePicture(ViewOf(thumbnail::Scale(picture, size)),
+                                   check::LayoutPicture(screen, scale)));
+  }
+  const auto half = thumbnail::Scale(picture, 256);
+  const auto full = check::LayoutPicture(screen);
+  EXPECT_TRUE(check::SamePicture(
+      ViewOf(half), {256, 192, [&](int x, int y) {
+                       std::uint32_t mean = 0;
+                       for (int shift : {16, 8, 0}) {
+                         std::uint32_t sum = 2;  // rounds
+                         for (int i = 0; i < 4; ++i)
+                           sum +=
+                               full.pixel(2 * x + i % 2, 2 * y + i / 2) >> shift & 0xFF;
+                         mean |= sum / 4 << shift;
+                       }
+                       return mean;
+                     }}));
+}
+
 TEST(Thumbnail, InputAsAPath) {
   struct Row {
     std::string input;

@@ -42,11 +42,23 @@ void SetOutOfMemory(GError** Error) {
                       "Not enough memory to load a ZX Spectrum screen");
 }
 
+// The lengths a screen file has, for the refusal's message: "6144 to
+// 6976, 12288, 12289, 12352 or 12353".
+std::string ScreenLengths() {
+  std::string lengths = std::to_string(screen::kSmallestScreen) + " to " +
+                        std::to_string(screen::kScreenBytes + screen::kPaletteBytes);
+  const std::size_t larger[] = {screen::kHiColourBytes, screen::kHiResBytes,
+                                screen::kHiColourBytes + screen::kPaletteBytes,
+                                screen::kHiResBytes + screen::kPaletteBytes};
+  for (std::size_t i = 0; i < std::size(larger); ++i)
+    lengths += (i + 1 == std::size(larger) ? " or " : ", ") + std::to_string(larger[i]);
+  return lengths;
+}
+
 std::string NotAScreen(std::size_t Size, bool More) {
   return "Not a ZX Spectrum screen file: " + std::string(More ? "more than " : "") +
-         std::to_string(Size) + " bytes, where a screen has " +
-         std::to_string(screen::kSmallestScreen) + " to " +
-         std::to_string(screen::kLargestScreen) + ", or those behind a +3DOS header";
+         std::to_string(Size) + " bytes, where a screen has " + ScreenLengths() +
+         ", or those behind a +3DOS header";
 }
 
 void SetRefusal(GError** Error, GdkPixbufError Why) {
@@ -145,7 +157,11 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
   }
   GdkPixbuf* pixbuf = PixbufOf(Load.Screen, Error);
   if (!pixbuf) return FALSE;
-  int width = screen::kWidth, height = screen::kHeight;
+  // The layout, and so the picture's size, is known only now, from the
+  // bytes' total length.
+  const int pictureWidth = gdk_pixbuf_get_width(pixbuf),
+            pictureHeight = gdk_pixbuf_get_height(pixbuf);
+  int width = pictureWidth, height = pictureHeight;
   if (Load.SizeFunc) Load.SizeFunc(&width, &height, Load.UserData);
   if (width == 0 || height == 0) {  // the caller asked for no picture
     g_object_unref(pixbuf);
@@ -154,7 +170,7 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
   }
   if (Load.PreparedFunc) Load.PreparedFunc(pixbuf, nullptr, Load.UserData);
   if (Load.UpdatedFunc)
-    Load.UpdatedFunc(pixbuf, 0, 0, screen::kWidth, screen::kHeight, Load.UserData);
+    Load.UpdatedFunc(pixbuf, 0, 0, pictureWidth, pictureHeight, Load.UserData);
   g_object_unref(pixbuf);  // the callbacks took their own references
   return TRUE;
 }

@@ -242,10 +242,11 @@ bool ScrHandler::supportsOption(ImageOption Option) const {
 QVariant ScrHandler::option(ImageOption Option) const {
   if (Option == ImageFormat) return QImage::Format_RGB32;
   if (Option == ScaledSize) return scaledSize;
-  if (Option == Size && device() && device()->isReadable() &&
-      ScreenIn(HeadNow(device()), byName))
-    return QSize(screen::kWidth, screen::kHeight);
-  return {};
+  if (Option != Size || !device() || !device()->isReadable()) return {};
+  const auto screen = ScreenIn(HeadNow(device()), byName);
+  if (!screen) return {};
+  const auto size = screen::PictureSizeOf(*screen::LayoutOf(screen->size()));
+  return QSize(size.Width, size.Height);
 }
 
 void ScrHandler::setOption(ImageOption Option, const QVariant& Value) {

@@ -11,9 +11,10 @@ namespace thumbnail {
 
 using screen_picture::TPicture;
 
-// The largest picture that fits Size x Size, scaled as pixel art: for Size of
-// 256 or more, an enlargement by the whole factor Size / 256, each pixel a
-// block of exactly its colour; below 256, an area-average reduction (each
+// The largest picture that fits Size x Size, scaled as pixel art: from the
+// picture's own width up (256, or 512 for hi-res), an enlargement by the
+// whole factor Size / width, each pixel a square block of exactly its
+// colour; below it, an area-average reduction (each
 // pixel the rounded mean of the source area it covers).
 TPicture Scale(const TPicture& Screen, int Size);
 

@@ -32,4 +32,10 @@ PictureView ScreenPicture(std::span<const std::uint8_t> file, std::uint32_t miss
           }};
 }
 
+PictureView LayoutPicture(std::span<const std::uint8_t> screen, int scale) {
+  const formula::LayoutPicture picture = formula::PictureOfLayout(screen);
+  return {picture.width * scale, picture.height * scale,
+          [picture, scale](int x, int y) { return picture.pixel(x / scale, y / scale); }};
+}
+
 }  // namespace check

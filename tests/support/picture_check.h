@@ -35,4 +35,9 @@ testing::AssertionResult SamePicture(const PictureView& shown,
 PictureView ScreenPicture(std::span<const std::uint8_t> file, std::uint32_t missing = 0,
                           int scale = 1);
 
+// The picture that a screen's bytes (a file's after any +3DOS header) give
+// in the layout their length says, for the programs that read screens
+// beside the viewer; each pixel a scale x scale block.
+PictureView LayoutPicture(std::span<const std::uint8_t> screen, int scale = 1);
+
 }  // namespace check

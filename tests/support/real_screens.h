@@ -1,0 +1,41 @@
+// Real screen files in the layouts people keep as .scr, read from the
+// shared corpus beside the project (../shared/corpus/variants), which CI
+// has and a clone alone does not. None of them is copied into the project.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace real {
+
+struct Screen {
+  std::string name;                // its path under variants/, for messages
+  std::string path;                // where to open it
+  std::vector<std::uint8_t> file;  // all its bytes
+  std::size_t start = 0;           // where the screen starts: 128 behind a +3DOS header
+
+  std::span<const std::uint8_t> ScreenBytes() const {
+    return std::span(file).subspan(start);
+  }
+};
+
+// Every screen the corpus lists (the ones in not-a-screen/ left out), or
+// none when the corpus is absent.
+const std::vector<Screen>& Screens();
+
+// The files the corpus lists as not a screen at all.
+const std::vector<Screen>& NotScreens();
+
+// What a test says when it skips for want of the corpus.
+std::string Absent();
+
+}  // namespace real
+
+// Skips the test, saying why, when the corpus is not beside the project.
+#define SKIP_WITHOUT_REAL_SCREENS()                              \
+  do {                                                           \
+    if (real::Screens().empty()) GTEST_SKIP() << real::Absent(); \
+  } while (false)
