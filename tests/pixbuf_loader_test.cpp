@@ -11,6 +11,7 @@
 #include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
+#include "support/real_screens.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +27,7 @@ const bool kStaged = [] {
   return true;
 }();
 
-// The pixbuf, RGB, is the screen's picture by the placement rule.
+// The pixbuf, RGB, is the picture that the screen's layout gives.
 void ExpectPictureOf(std::span<const std::uint8_t> screen, GdkPixbuf* pixbuf) {
   ASSERT_NE(pixbuf, nullptr);
   ASSERT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 3);
@@ -37,7 +38,7 @@ void ExpectPictureOf(std::span<const std::uint8_t> screen, GdkPixbuf* pixbuf) {
         const guchar* p = pixels + y * stride + 3 * x;
         return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
       }};
-  EXPECT_TRUE(check::SamePicture(shown, check::ScreenPicture(screen)));
+  EXPECT_TRUE(check::SamePicture(shown, check::LayoutPicture(screen)));
 }
 
 struct Loaded {
@@ -92,28 +93,64 @@ TEST(PixbufLoader, TheModuleIsListedForOurType) {
   EXPECT_TRUE(found) << "gdk-pixbuf-query-loaders listed the module";
 }
 
+// The lengths of each layout: plain screens, one with a ULAplus palette,
+// Timex hi-colour and hi-res with and without one.
+constexpr std::size_t kLayoutLengths[] = {6144,  6500,  6912,  6976,
+                                          12288, 12289, 12352, 12353};
+
+// A whole file by name, and the size GdkPixbuf tells before it loads (512 x
+// 384 for hi-res).
 TEST(PixbufLoader, WholeFileLoadByName) {
   TempDir dir;
-  for (std::size_t length : {6144u, 6912u, 6976u}) {
+  for (std::size_t length : kLayoutLengths) {
     SCOPED_TRACE(length);
     const auto bytes = formula::PseudoRandomBytes(length, 61);
+    const std::string path = dir.Write("screen.scr", bytes);
     Loaded loaded;
-    loaded.pixbuf =
-        gdk_pixbuf_new_from_file(dir.Write("screen.scr", bytes).c_str(), &loaded.error);
+    loaded.pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &loaded.error);
     ASSERT_EQ(loaded.error, nullptr) << loaded.error->message;
-    ExpectPictureOf(std::span(bytes).first(std::min(length, formula::kScreenBytes)),
-                    loaded.pixbuf);
+    ExpectPictureOf(bytes, loaded.pixbuf);
+    int width = 0, height = 0;
+    EXPECT_NE(gdk_pixbuf_get_file_info(path.c_str(), &width, &height), nullptr);
+    EXPECT_EQ(width, check::LayoutPicture(bytes).width);
+    EXPECT_EQ(height, check::LayoutPicture(bytes).height);
   }
 }
 
+// The layout is known from the whole length only: the picture comes once
+// the last piece is in, whatever the pieces.
 TEST(PixbufLoader, IncrementalLoadInPiecesOfAnySize) {
-  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 62);
-  for (std::size_t piece : {1u, 7u, 4096u, 10000u}) {
-    SCOPED_TRACE(testing::Message() << piece << "-byte pieces");
-    Loaded loaded;
-    LoadInPieces(bytes, piece, loaded);
-    ASSERT_EQ(loaded.error, nullptr) << loaded.error->message;
-    ExpectPictureOf(bytes, loaded.pixbuf);
+  for (std::size_t length : kLayoutLengths) {
+    const auto bytes = formula::PseudoRandomBytes(length, 62);
+    for (std::size_t piece : {1u, 7u, 4096u, 10000u, 20000u}) {
+      SCOPED_TRACE(testing::Message()
+                   << length << " bytes in " << piece << "-byte pieces");
+      Loaded loaded;
+      LoadInPieces(bytes, piece, loaded);
+      ASSERT_EQ(loaded.error, nullptr) << loaded.error->message;
+      EXPECT_EQ(loaded.prepared, 1);
+      ExpectPictureOf(bytes, loaded.pixbuf);
+    }
+  }
+}
+
+// Every real file of each layout, whole and in pieces; the files that are
+// no screens refused.
+TEST(PixbufLoader, RealFiles) {
+  SKIP_WITHOUT_REAL_SCREENS();
+  for (const real::Screen& file : real::Screens()) {
+    SCOPED_TRACE(file.name);
+    Loaded whole;
+    whole.pixbuf = gdk_pixbuf_new_from_file(file.path.c_str(), &whole.error);
+    ExpectPictureOf(file.ScreenBytes(), whole.pixbuf);
+    Loaded pieces;
+    LoadInPieces(file.file, 1000, pieces);
+    ExpectPictureOf(file.ScreenBytes(), pieces.pixbuf);
+  }
+  for (const real::Screen& file : real::NotScreens()) {
+    Loaded pieces;
+    LoadInPieces(file.file, 4096, pieces);
+    EXPECT_EQ(pieces.pixbuf, nullptr) << file.name;
   }
 }
 
@@ -132,7 +169,8 @@ void ExpectNotAScreenError(const GError* error) {
 // the first byte too many, and no picture of the bytes before comes after.
 TEST(PixbufLoader, RefusesWhatCannotBeAScreen) {
   TempDir dir;
-  for (std::size_t length : {1u, 100u, 6143u, 6977u, 200000u}) {
+  for (std::size_t length :
+       {1u, 100u, 6143u, 6977u, 7104u, 12287u, 12290u, 12351u, 12354u, 200000u}) {
     SCOPED_TRACE(testing::Message() << length << " bytes");
     const auto bytes = formula::PseudoRandomBytes(length, 63);
     Loaded pieces;
@@ -202,7 +240,7 @@ TEST(PixbufLoader, ScreensBehindAPlus3DosHeader) {
   ExpectPictureOf(code, whole.pixbuf);
   // The longest file that holds a screen, and a byte more: refused at that
   // byte, with no picture of what came before it.
-  auto longer = plus3dos::Headed(formula::PseudoRandomBytes(6976, 58));
+  auto longer = plus3dos::Headed(formula::PseudoRandomBytes(12353, 58));
   longer.push_back(0);
   Loaded tooLong;
   LoadInPieces(longer, 8, tooLong);

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "support/picture_check.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 
 namespace {
@@ -36,7 +37,7 @@ QByteArray Bytes(const std::vector<std::uint8_t>& Data) {
                     static_cast<int>(Data.size()));
 }
 
-// The image as the placement rule's picture of screen, every pixel.
+// The image as the picture of screen's layout, every pixel.
 void ExpectPictureOf(const std::vector<std::uint8_t>& Screen, const QImage& Image) {
   ASSERT_FALSE(Image.isNull());
   const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
@@ -44,7 +45,7 @@ void ExpectPictureOf(const std::vector<std::uint8_t>& Screen, const QImage& Imag
                                    return static_cast<std::uint32_t>(rgb.pixel(x, y)) &
                                           0xFFFFFFu;
                                  }};
-  EXPECT_TRUE(check::SamePicture(shown, check::ScreenPicture(Screen)));
+  EXPECT_TRUE(check::SamePicture(shown, check::LayoutPicture(Screen)));
 }
 
 // A sequential device that gives its bytes in pieces: each piece comes
@@ -116,14 +117,30 @@ std::deque<TrickleDevice::Piece> InPieces(const QByteArray& Bytes, int Count,
 
 using namespace std::chrono_literals;
 
-// A screen that comes in ten pieces is read whole when the format is given.
+// A screen that comes in ten pieces is read whole when the format is given,
+// up to the longest layout (hi-res with a palette, behind a +3DOS header);
+// a byte more than that is no screen, not the screen cut short.
 TEST(QtHandler, ReadsAScreenThatComesInPieces) {
-  const auto screen = formula::PseudoRandomBytes(formula::kScreenBytes, 101);
-  TrickleDevice device(InPieces(Bytes(screen), 10, 20ms));
-  QImageReader reader(&device, "scr");
-  const QImage image = reader.read();
-  EXPECT_TRUE(!image.isNull()) << qPrintable(reader.errorString());
-  ExpectPictureOf(screen, image);
+  for (const std::size_t length : {6912u, 12289u, 12353u}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    const auto screen = formula::PseudoRandomBytes(length, 101);
+    TrickleDevice device(InPieces(Bytes(screen), 10, 20ms));
+    QImageReader reader(&device, "scr");
+    const QImage image = reader.read();
+    EXPECT_TRUE(!image.isNull()) << qPrintable(reader.errorString());
+    ExpectPictureOf(screen, image);
+  }
+  const auto screen = formula::PseudoRandomBytes(12353, 106);
+  TrickleDevice headed(InPieces(Bytes(plus3dos::Headed(screen)), 10, 20ms));
+  ExpectPictureOf(screen, QImageReader(&headed, "scr").read());
+  QBuffer longer;
+  longer.setData(Bytes(plus3dos::Headed(screen)) + QByteArray(1, '\0'));
+  longer.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(QImageReader(&longer, "scr").read().isNull());
+  QBuffer longerBare;
+  longerBare.setData(Bytes(screen) + QByteArray(1, '\0'));
+  longerBare.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(QImageReader(&longerBare, "scr").read().isNull());
 }
 
 // Asked whether it can read, and how large the picture is, the plugin looks
@@ -142,6 +159,9 @@ TEST(QtHandler, QuestionsNeverWait) {
   EXPECT_EQ(named.size(), QSize(256, 192));
   EXPECT_EQ(named.imageFormat(), QImage::Format_RGB32);
   EXPECT_EQ(whole.Waits(), 0);
+
+  TrickleDevice hiRes({{Bytes(formula::PseudoRandomBytes(12289, 102)), 0ms}});
+  EXPECT_EQ(QImageReader(&hiRes, "scr").size(), QSize(512, 384));
 }
 
 // A pause longer than the plugin's patience between the bitmap and the
@@ -304,7 +324,7 @@ TEST(QtHandler, EveryWritableFormatStaysItsOwn) {
     if (!QImageWriter(&written, format).write(picture) || bytes.size() < 16 ||
         bytes.size() > 6144)
       continue;
-    for (const int length : {6144, 6912, 6976}) {
+    for (const int length : {6144, 6912, 6976, 12288, 12289, 12352, 12353}) {
       const QByteArray padded = bytes + QByteArray(length - bytes.size(), '\0');
       const QList<QByteArray> takers = OtherReadersOf(padded);
       if (takers.isEmpty()) continue;

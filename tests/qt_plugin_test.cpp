@@ -14,6 +14,7 @@
 #include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
+#include "support/real_screens.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -64,7 +65,10 @@ std::string Output(const std::string& command) {
 }
 
 // Reads file one way, with our plugins or without them. A pipe gets the
-// file in two pieces with a pause between, as a slow producer gives it.
+// whole file at once and ends only after a pause, so that the read has to
+// wait for its end. (Bytes that come later than Qt's question whether they
+// are a screen are not claimed, by design: the plugin never waits to
+// answer; the handler's own tests trickle bytes for that.)
 // Settings: more NAME=value for the reader's environment.
 Reading Read(const QtBuild& build, const std::string& way, const std::string& file,
              bool withPlugin, const TempDir& dir, const std::string& settings = "") {
@@ -75,18 +79,24 @@ Reading Read(const QtBuild& build, const std::string& way, const std::string& fi
   if (withPlugin) command += "QT_PLUGIN_PATH=" + Quoted(build.plugins) + " ";
   command += Quoted(build.reader) + " " + way + " " + Quoted(file) + " " + Quoted(out) +
              " 2>" + Quoted(errors);
-  if (way == "pipe")
-    command = "{ head -c 3000 " + Quoted(file) + "; sleep 0.3; tail -c +3001 " +
-              Quoted(file) + "; } | " + command;
+  if (way == "pipe") command = "{ cat " + Quoted(file) + "; sleep 0.3; } | " + command;
   const std::string answer = Output(command);
   const std::string rgb = Slurp(out);
   return {answer, {rgb.begin(), rgb.end()}, Slurp(errors)};
 }
 
+// The picture read, of the size the reader reported ("FORMAT WxH"), when
+// its bytes are all there; empty otherwise.
 check::PictureView ViewOf(const Reading& reading) {
-  const int width = reading.rgb.size() == 256 * 192 * 3 ? 256 : 0;
-  return {width, width ? 192 : 0, [&reading](int x, int y) {
-            const std::uint8_t* p = reading.rgb.data() + 3 * (y * 256 + x);
+  int width = 0, height = 0;
+  const auto size = reading.answer.find(' ');
+  if (size == std::string::npos ||
+      std::sscanf(reading.answer.c_str() + size + 1, "%dx%d", &width, &height) != 2 ||
+      reading.rgb.size() !=
+          3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    width = height = 0;
+  return {width, height, [&reading, width](int x, int y) {
+            const std::uint8_t* p = reading.rgb.data() + 3 * (y * width + x);
             return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
           }};
 }
@@ -115,25 +125,53 @@ TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
   }
 }
 
-// Screens of every length a screen can have, read every way, give the
-// picture of the placement rule; the reader says nothing.
+// Screens of every layout, at the lengths screen files are saved at, read
+// every way, give the layout's picture; the reader says nothing.
 TEST(QtPlugin, ReadsScreensEveryWay) {
   ASSERT_FALSE(kBuilds.empty()) << "no Qt plugin was built";
   TempDir dir;
   for (const QtBuild& build : kBuilds)
-    for (std::size_t length : {6144u, 6912u, 6976u}) {
+    for (std::size_t length : {6144u, 6912u, 6976u, 12288u, 12289u, 12352u, 12353u}) {
       const auto bytes = formula::PseudoRandomBytes(length, 91);
       const std::string file = dir.Write("screen.scr", bytes);
+      const check::PictureView expected = check::LayoutPicture(bytes);
       for (const char* way : kWays) {
         SCOPED_TRACE(build.name + ", " + way + ", " + std::to_string(length) + " bytes");
         const Reading reading = Read(build, way, file, true, dir);
-        EXPECT_EQ(reading.answer.substr(reading.answer.find(' ') + 1), "256x192");
-        EXPECT_TRUE(check::SamePicture(ViewOf(reading),
-                                       check::ScreenPicture(std::span(bytes).first(
-                                           std::min(length, formula::kScreenBytes)))));
+        EXPECT_EQ(reading.answer.substr(reading.answer.find(' ') + 1),
+                  std::to_string(expected.width) + "x" + std::to_string(expected.height));
+        EXPECT_TRUE(check::SamePicture(ViewOf(reading), expected));
         EXPECT_EQ(reading.errors, "");
       }
     }
+}
+
+// Every real file of each layout, every way; the files that are no screens
+// refused. One real hi-colour screen starts 10 00 00 00, a PlayStation TIM
+// image's signature: without a name its bytes stay that format's, as any
+// other reader's signature keeps them.
+TEST(QtPlugin, RealFiles) {
+  SKIP_WITHOUT_REAL_SCREENS();
+  TempDir dir;
+  const std::vector<std::uint8_t> tim = {0x10, 0, 0, 0};
+  for (const QtBuild& build : kBuilds) {
+    for (const real::Screen& file : real::Screens())
+      for (const std::string way : kWays) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + file.name);
+        const Reading reading = Read(build, way, file.path, true, dir);
+        const bool nameless = way == "pipe" || way == "data";
+        if (nameless && file.start == 0 &&
+            std::equal(tim.begin(), tim.end(), file.file.begin()))
+          EXPECT_EQ(reading, Read(build, way, file.path, false, dir));
+        else
+          EXPECT_TRUE(check::SamePicture(ViewOf(reading),
+                                         check::LayoutPicture(file.ScreenBytes())));
+      }
+    for (const real::Screen& file : real::NotScreens())
+      for (const char* way : kWays)
+        EXPECT_EQ(Read(build, way, file.path, true, dir).answer, "none")
+            << build.name << ", " << way << ", " << file.name;
+  }
 }
 
 // A screen whose first bytes look like another format's header (here a
@@ -176,6 +214,11 @@ TEST(QtPlugin, RefusesWhatCannotBeAScreen) {
   const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
       {"short.scr", formula::PseudoRandomBytes(6143, 93)},
       {"long.scr", formula::PseudoRandomBytes(6977, 94)},
+      {"7104.scr", formula::PseudoRandomBytes(7104, 94)},
+      {"12287.scr", formula::PseudoRandomBytes(12287, 94)},
+      {"12290.scr", formula::PseudoRandomBytes(12290, 94)},
+      {"12351.scr", formula::PseudoRandomBytes(12351, 94)},
+      {"12354.scr", formula::PseudoRandomBytes(12354, 94)},
       {"screensaver.scr", screensaver},
   };
   for (const QtBuild& build : kBuilds)
@@ -427,18 +470,30 @@ TEST(QtPlugin, OwnRulesWithoutAMimeDatabase) {
 }
 
 // Nameless bytes are a screen only at a screen file's exact length; a file
-// named .scr is one at any length from a bitmap to a screen with palette.
+// named .scr is one at any length from a bitmap to a screen with palette,
+// and at each Timex layout's.
 TEST(QtPlugin, NamelessScreensOnlyAtAScreenFilesLength) {
+  struct Row {
+    std::size_t length;
+    bool exact;
+    std::string named;  // the picture's size by name, or "none"
+  };
+  const Row rows[] = {
+      {6144, true, "256x192"},  {6500, false, "256x192"}, {6912, true, "256x192"},
+      {6950, false, "256x192"}, {6976, true, "256x192"},  {12288, true, "256x192"},
+      {12289, true, "512x384"}, {12300, false, "none"},   {12352, true, "256x192"},
+      {12353, true, "512x384"},
+  };
   TempDir dir;
   for (const QtBuild& build : kBuilds)
-    for (std::size_t length : {6144u, 6500u, 6912u, 6950u, 6976u}) {
-      const auto bytes = formula::PseudoRandomBytes(length, 99);
+    for (const Row& row : rows) {
+      const auto bytes = formula::PseudoRandomBytes(row.length, 99);
       const std::string file = dir.Write("screen.scr", bytes);
-      const bool exact = length == 6144 || length == 6912 || length == 6976;
-      SCOPED_TRACE(build.name + ", " + std::to_string(length) + " bytes");
+      SCOPED_TRACE(build.name + ", " + std::to_string(row.length) + " bytes");
       EXPECT_EQ(Read(build, "data", file, true, dir).answer,
-                exact ? "? 256x192" : "none");
-      EXPECT_EQ(Read(build, "name", file, true, dir).answer, "scr 256x192");
+                row.exact ? "? " + row.named : "none");
+      EXPECT_EQ(Read(build, "name", file, true, dir).answer,
+                row.named == "none" ? "none" : "scr " + row.named);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
+#include "support/real_screens.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
 
@@ -76,54 +77,53 @@ Image ReadPng(const std::string& path) {
   return image;
 }
 
-std::uint32_t Pixel(std::span<const std::uint8_t> screen, int x, int y) {
-  return formula::PixelRGB(screen, x, y).value_or(0);
-}
-
-// One channel of the screen's area mean under thumbnail pixel (tx, ty) of a
-// width x height thumbnail, written out with the area each screen pixel
+// One channel of the picture's area mean under thumbnail pixel (tx, ty) of
+// a width x height thumbnail, written out with the area each picture pixel
 // shares with it.
-double AreaMean(std::span<const std::uint8_t> screen, int tx, int ty, int width,
-                int height, int shift) {
-  const double sx = 256.0 / width, sy = 192.0 / height;
+double AreaMean(const check::PictureView& picture, int tx, int ty, int width, int height,
+                int shift) {
+  const double sx = double(picture.width) / width, sy = double(picture.height) / height;
   double sum = 0;
-  for (int y = static_cast<int>(ty * sy); y < std::min(192.0, (ty + 1) * sy); ++y)
-    for (int x = static_cast<int>(tx * sx); x < std::min(256.0, (tx + 1) * sx); ++x) {
+  for (int y = static_cast<int>(ty * sy);
+       y < std::min<double>(picture.height, (ty + 1) * sy); ++y)
+    for (int x = static_cast<int>(tx * sx);
+         x < std::min<double>(picture.width, (tx + 1) * sx); ++x) {
       const double w = std::min(x + 1.0, (tx + 1) * sx) - std::max<double>(x, tx * sx);
       const double h = std::min(y + 1.0, (ty + 1) * sy) - std::max<double>(y, ty * sy);
-      sum += w * h * ((Pixel(screen, x, y) >> shift) & 0xFF);
+      sum += w * h * ((picture.pixel(x, y) >> shift) & 0xFF);
     }
   return sum / (sx * sy);
 }
 
-// The 128 x 96 thumbnail by the placement rule: each pixel the rounded mean
-// of a 2 x 2 block, channel by channel.
-check::PictureView HalfSizePicture(std::span<const std::uint8_t> screen) {
-  return {128, 96, [screen](int x, int y) {
+// The picture at half its width and height: each pixel the rounded mean of
+// a 2 x 2 block, channel by channel.
+check::PictureView HalfSizePicture(const check::PictureView& picture) {
+  return {picture.width / 2, picture.height / 2, [picture](int x, int y) {
             std::uint32_t rgb = 0;
             for (int shift : {16, 8, 0}) {
               std::uint32_t sum = 0;
               for (int dy : {0, 1})
                 for (int dx : {0, 1})
-                  sum += (Pixel(screen, 2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+                  sum += (picture.pixel(2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
               rgb |= (sum + 2) / 4 << shift;
             }
             return rgb;
           }};
 }
 
-// Compares every pixel of the thumbnail with the placement rule: blocks of
-// exactly the screen pixel's colour from 256 up, 2 x 2 means at 128, area
-// means (to within rounding) at other sizes below 256. The thumbnail must be
-// width x height pixels.
+// Compares every pixel of the thumbnail with the picture that the screen's
+// layout gives: blocks of exactly the picture's pixel colour from its own
+// width up, 2 x 2 means at half of it, area means (to within rounding) at
+// other sizes below it. The thumbnail must be width x height pixels.
 void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image,
                        int width, int height) {
+  const check::PictureView picture = check::LayoutPicture(screen);
   const check::PictureView shown{image.width, image.height,
                                  [&image](int x, int y) { return image.At(x, y); }};
-  if (width >= 256 || width == 128) {
+  if (width >= picture.width || 2 * width == picture.width) {
     const check::PictureView expected =
-        width == 128 ? HalfSizePicture(screen)
-                     : check::ScreenPicture(screen, 0, width / 256);
+        width < picture.width ? HalfSizePicture(picture)
+                              : check::LayoutPicture(screen, width / picture.width);
     EXPECT_TRUE(check::SamePicture(shown, expected));
     return;
   }
@@ -135,7 +135,7 @@ void ExpectThumbnailOf(std::span<const std::uint8_t> screen, const Image& image,
       bool right = true;
       for (int shift : {16, 8, 0})
         right &= std::abs(static_cast<double>((image.At(x, y) >> shift) & 0xFF) -
-                          AreaMean(screen, x, y, image.width, image.height, shift)) <=
+                          AreaMean(picture, x, y, image.width, image.height, shift)) <=
                  0.5 + 1e-9;
       if (!right && wrong++ == 0)
         ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << std::hex
@@ -164,21 +164,56 @@ TEST(Thumbnailer, SizesGiveTheLargestPictureThatFits) {
   }
 }
 
-// A bitmap alone (every cell black on black, as the viewer shows it), and a
-// screen followed by a 64-byte palette, which is not looked at; 256 by
-// default; a file:// URI.
-TEST(Thumbnailer, EveryLengthAScreenCanHave) {
+// Every layout a screen file's length gives: a bitmap alone (every cell
+// black on black, as the viewer shows it), a whole screen, one with a
+// ULAplus palette, and the Timex screens with and without one; 256 by
+// default, and a hi-res picture of 512 x 384 at its own size and from 2 x 2
+// means at 256; a file:// URI.
+TEST(Thumbnailer, EveryLayout) {
+  struct Row {
+    std::size_t length;
+    int size, width, height;
+  };
+  const Row rows[] = {{6144, 0, 256, 192},      {6912, 0, 256, 192},
+                      {6976, 0, 256, 192},      {12288, 0, 256, 192},
+                      {12352, 0, 256, 192},     {12289, 0, 256, 192},
+                      {12353, 0, 256, 192},     {12289, 512, 512, 384},
+                      {12353, 1024, 1024, 768}, {12353, 200, 200, 150}};
   TempDir dir;
-  for (std::size_t length : {6144u, 6912u, 6976u}) {
-    SCOPED_TRACE(testing::Message() << length << " bytes");
-    const auto bytes = formula::PseudoRandomBytes(length, 52);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.length << " bytes, size " << row.size);
+    const auto bytes = formula::PseudoRandomBytes(row.length, 52);
     const std::string input = dir.Write("a screen.scr", bytes);
     const std::string uri = "file://" + (dir.path() / "a%20screen.scr").string();
     const std::string output = dir.path() / "out.png";
-    const Result result = RunThumbnailer({uri, output});
+    std::vector<std::string> arguments = {uri, output};
+    if (row.size) arguments.insert(arguments.begin(), {"-s", std::to_string(row.size)});
+    const Result result = RunThumbnailer(arguments);
     EXPECT_EQ(result.status, 0) << result.errors;
-    ExpectThumbnailOf(std::span(bytes).first(std::min(length, formula::kScreenBytes)),
-                      ReadPng(output), 256, 192);
+    ExpectThumbnailOf(bytes, ReadPng(output), row.width, row.height);
+  }
+}
+
+// Every real file of each layout, at the default size and at the picture's
+// own.
+TEST(Thumbnailer, RealFiles) {
+  SKIP_WITHOUT_REAL_SCREENS();
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  for (const real::Screen& file : real::Screens()) {
+    const int width = check::LayoutPicture(file.ScreenBytes()).width;
+    for (int size : {256, width}) {
+      SCOPED_TRACE(file.name + " at " + std::to_string(size));
+      const Result result =
+          RunThumbnailer({"-s", std::to_string(size), file.path, output});
+      EXPECT_EQ(result.status, 0) << result.errors;
+      ExpectThumbnailOf(file.ScreenBytes(), ReadPng(output), size, size * 3 / 4);
+    }
+  }
+  for (const real::Screen& file : real::NotScreens()) {
+    std::filesystem::remove(output);
+    EXPECT_EQ(RunThumbnailer({file.path, output}).status, 1) << file.name;
+    EXPECT_FALSE(std::filesystem::exists(output)) << file.name;
   }
 }
 
@@ -198,6 +233,16 @@ TEST(Thumbnailer, RefusesWhatCannotBeAScreen) {
        "not a screen file (6143 bytes)"},
       {dir.Write("long.scr", formula::PseudoRandomBytes(6977, 1)),
        "not a screen file (6977 bytes)"},
+      {dir.Write("7104.scr", formula::PseudoRandomBytes(7104, 1)),
+       "not a screen file (7104 bytes)"},
+      {dir.Write("12287.scr", formula::PseudoRandomBytes(12287, 1)),
+       "not a screen file (12287 bytes)"},
+      {dir.Write("12290.scr", formula::PseudoRandomBytes(12290, 1)),
+       "not a screen file (12290 bytes)"},
+      {dir.Write("12351.scr", formula::PseudoRandomBytes(12351, 1)),
+       "not a screen file (12351 bytes)"},
+      {dir.Write("12354.scr", formula::PseudoRandomBytes(12354, 1)),
+       "not a screen file (12354 bytes)"},
       {dir.Write("screensaver.scr", formula::PseudoRandomBytes(200000, 1)),
        "not a screen file (200000 bytes)"},
       {dir.path() / "missing.scr", "No such file or directory"},
