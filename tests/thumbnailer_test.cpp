@@ -226,31 +226,20 @@ TEST(Thumbnailer, RefusesWhatCannotBeAScreen) {
   struct Row {
     std::string input, message;
   };
-  const Row rows[] = {
-      {dir.Write("empty.scr", std::vector<std::uint8_t>{}),
-       "not a screen file (0 bytes)"},
-      {dir.Write("short.scr", formula::PseudoRandomBytes(6143, 1)),
-       "not a screen file (6143 bytes)"},
-      {dir.Write("long.scr", formula::PseudoRandomBytes(6977, 1)),
-       "not a screen file (6977 bytes)"},
-      {dir.Write("7104.scr", formula::PseudoRandomBytes(7104, 1)),
-       "not a screen file (7104 bytes)"},
-      {dir.Write("12287.scr", formula::PseudoRandomBytes(12287, 1)),
-       "not a screen file (12287 bytes)"},
-      {dir.Write("12290.scr", formula::PseudoRandomBytes(12290, 1)),
-       "not a screen file (12290 bytes)"},
-      {dir.Write("12351.scr", formula::PseudoRandomBytes(12351, 1)),
-       "not a screen file (12351 bytes)"},
-      {dir.Write("12354.scr", formula::PseudoRandomBytes(12354, 1)),
-       "not a screen file (12354 bytes)"},
-      {dir.Write("screensaver.scr", formula::PseudoRandomBytes(200000, 1)),
-       "not a screen file (200000 bytes)"},
+  std::vector<Row> rows = {
       {dir.path() / "missing.scr", "No such file or directory"},
       {dir.path(), "not a regular file"},
       {fifo, "not a regular file"},
       {"http://example.org/a.scr", "not a local file"},
       {"file://elsewhere/a.scr", "not a local file"},
   };
+  // Lengths no layout has: below a bitmap, between the layouts, next to
+  // each Timex one, and a screensaver's.
+  for (std::size_t length :
+       {0u, 6143u, 6977u, 7104u, 12287u, 12290u, 12351u, 12354u, 200000u})
+    rows.push_back({dir.Write(std::to_string(length) + ".scr",
+                              formula::PseudoRandomBytes(length, 1)),
+                    "not a screen file (" + std::to_string(length) + " bytes)"});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
     const std::string output = dir.path() / "out.png";
