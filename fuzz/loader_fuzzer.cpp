@@ -14,30 +14,47 @@ extern "C" void fill_vtable(GdkPixbufModule* Module);
 
 namespace {
 
+// The width of the picture that a bare screen of Size bytes gives, by the
+// layout table: 256 for the plain screens (6144 to 6976) and hi-colour
+// (12288, 12352), 512 for hi-res (12289, 12353); 0 for any other length.
+int LayoutWidth(std::size_t Size) {
+  if (Size >= 6144 && Size <= 6976) return 256;
+  if (Size == 12288 || Size == 12352) return 256;
+  if (Size == 12289 || Size == 12353) return 512;
+  return 0;
+}
+
 struct TDelivered {
+  int width = 0;  // the width the picture must have; 0: either layout's
   int prepared = 0, updated = 0;
 };
 
 void Prepared(GdkPixbuf* Pixbuf, GdkPixbufAnimation*, gpointer Delivered) {
-  if (gdk_pixbuf_get_width(Pixbuf) != 256 || gdk_pixbuf_get_height(Pixbuf) != 192)
-    std::abort();
-  ++static_cast<TDelivered*>(Delivered)->prepared;
+  auto* delivered = static_cast<TDelivered*>(Delivered);
+  const int width = gdk_pixbuf_get_width(Pixbuf), height = gdk_pixbuf_get_height(Pixbuf);
+  if ((width != 256 && width != 512) || height * 4 != width * 3) std::abort();
+  if (delivered->width != 0 && width != delivered->width) std::abort();
+  ++delivered->prepared;
 }
 
 void Updated(GdkPixbuf*, int, int, int, int, gpointer Delivered) {
   ++static_cast<TDelivered*>(Delivered)->updated;
 }
 
+bool Headed(const std::uint8_t* File, std::size_t Size) {
+  return Size >= 9 && std::memcmp(File, "PLUS3DOS\x1a", 9) == 0;
+}
+
 // What the format says of a file, apart from the loader's own rule: one of
-// a screen's length without the +3DOS signature is a screen; one shorter
-// than a bitmap, or longer than a screen with palette behind a header, is
-// not; with the signature, only the header's checks tell (either answer).
+// a layout's length without the +3DOS signature is a screen, one of any
+// other length is not; with the signature, only the header's checks tell
+// (either answer), and never for a file shorter than a bitmap or longer
+// than the longest layout behind a header.
 enum class TExpected { Screen, NotAScreen, Either };
 TExpected Expected(const std::uint8_t* File, std::size_t Size) {
-  const bool headed = Size >= 9 && std::memcmp(File, "PLUS3DOS\x1a", 9) == 0;
-  if (Size < 6144 || Size > 128 + 6976) return TExpected::NotAScreen;
-  if (headed) return TExpected::Either;
-  return Size <= 6976 ? TExpected::Screen : TExpected::NotAScreen;
+  if (Size < 6144 || Size > 128 + 12353) return TExpected::NotAScreen;
+  if (Headed(File, Size)) return TExpected::Either;
+  return LayoutWidth(Size) ? TExpected::Screen : TExpected::NotAScreen;
 }
 
 bool Agrees(TExpected Expectation, bool Loaded) {
@@ -60,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Incremental: a picture exactly when the bytes can be a screen, else an
   // error; never both, never neither.
   TDelivered delivered;
+  if (!Headed(file, length)) delivered.width = LayoutWidth(length);
   GError* error = nullptr;
   gpointer context = module.begin_load(nullptr, Prepared, Updated, &delivered, &error);
   if (!context || error) std::abort();

@@ -3,11 +3,12 @@
 // The first input byte says which (odd: named); the rest is the file.
 //
 // The invariants are the format's, not the handler's own rule: looking
-// takes nothing; a picture is always 256 x 192 and, pixel for pixel, the
-// placement rule's picture of the bytes (or of those after a +3DOS header,
-// when they start with its signature); a named file of a screen's length
-// without that signature is always a screen; nameless bytes are one only
-// at a screen file's exact length, or behind the signature.
+// takes nothing; a picture is, pixel for pixel, the picture of the layout
+// that the bytes' length gives (of those after a +3DOS header, when they
+// start with its signature), written out by the tests' own rule; a named
+// file of a layout's length without that signature is always a screen;
+// nameless bytes are one only at a screen file's exact length, or behind
+// the signature.
 #include <QBuffer>
 #include <QImage>
 #include <cstdint>
@@ -28,16 +29,27 @@ bool Signed(std::span<const std::uint8_t> File) {
   return File.size() >= 9 && std::memcmp(File.data(), "PLUS3DOS\x1a", 9) == 0;
 }
 
-// The image is the placement rule's picture of Screen (its first 6912 bytes).
+// A layout's length: the plain range, and each Timex layout with and
+// without a palette.
+bool LayoutsLength(std::size_t Size) {
+  return (Size >= 6144 && Size <= 6976) || Size == 12288 || Size == 12289 ||
+         Size == 12352 || Size == 12353;
+}
+
+// The lengths screen files are saved at.
+bool ExactLength(std::size_t Size) {
+  return Size == 6144 || Size == 6912 || Size == 6976 ||
+         (LayoutsLength(Size) && Size > 6976);
+}
+
+// The image is the picture of Screen's layout.
 bool IsPictureOf(const QImage& Image, std::span<const std::uint8_t> Screen) {
-  if (Image.width() != formula::kWidth || Image.height() != formula::kHeight)
-    return false;
-  if (Screen.size() < formula::kBitmapBytes) return false;
-  const auto bytes = Screen.first(std::min(Screen.size(), formula::kScreenBytes));
-  for (int y = 0; y < formula::kHeight; ++y)
-    for (int x = 0; x < formula::kWidth; ++x)
-      if ((Image.pixel(x, y) & 0xFFFFFFu) != *formula::PixelRGB(bytes, x, y))
-        return false;
+  if (!LayoutsLength(Screen.size())) return false;
+  const formula::LayoutPicture picture = formula::PictureOfLayout(Screen);
+  if (Image.width() != picture.width || Image.height() != picture.height) return false;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if ((Image.pixel(x, y) & 0xFFFFFFu) != picture.pixel(x, y)) return false;
   return true;
 }
 
@@ -58,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QImage image;
   const bool read = handler.read(&image);
   if (read) Require(IsPictureOf(image, Signed(file) ? file.subspan(128) : file));
-  const bool screensLength = file.size() >= 6144 && file.size() <= 6976;
-  if (named && screensLength && !Signed(file)) Require(claimed && read);
-  if (!named && claimed && !Signed(file))
-    Require(file.size() == 6144 || file.size() == 6912 || file.size() == 6976);
+  if (named && LayoutsLength(file.size()) && !Signed(file)) Require(claimed && read);
+  if (!named && claimed && !Signed(file)) Require(ExactLength(file.size()));
   return 0;
 }

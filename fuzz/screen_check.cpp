@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "screen_picture.h"
 #include "support/memory_surface.h"
 #include "support/screen_formula.h"
 #include "uscrkiv.h"
@@ -22,7 +23,8 @@ bool InPalette(std::uint32_t rgb) {
 }
 
 // The screen the companions find in a file lies inside it, at its start or
-// after a +3DOS header, and has a screen's length.
+// after a +3DOS header, and has a layout's length; its picture is that
+// layout's, pixel for pixel, by the tests' own rule.
 void CheckScreenOf(std::span<const std::uint8_t> bytes) {
   const auto screen = screen::ScreenOf(bytes);
   if (!screen) return;
@@ -34,6 +36,11 @@ void CheckScreenOf(std::span<const std::uint8_t> bytes) {
   const bool headed =
       bytes.size() >= 9 && std::memcmp(bytes.data(), "PLUS3DOS\x1a", 9) == 0;
   Require(!headed || screen->data() != bytes.data());
+  const auto picture = screen_picture::Decode(*screen);
+  const formula::LayoutPicture expected = formula::PictureOfLayout(*screen);
+  Require(picture.Width == expected.width && picture.Height == expected.height);
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) Require(picture.At(x, y) == expected.pixel(x, y));
 }
 
 }  // namespace
