@@ -11,17 +11,16 @@ namespace {
 
 using namespace e2e;
 
-// Where in the window the 256 x 192 picture of file stands exactly, if it does.
+// Where in the window the expected picture stands exactly, if it does.
 [[maybe_unused]] std::optional<std::pair<int, int>> FindPicture(
-    const Picture& window, std::span<const std::uint8_t> file) {
-  const check::PictureView expected = check::ScreenPicture(file);
-  for (int top = 0; top + formula::kHeight <= window.height; ++top)
-    for (int left = 0; left + formula::kWidth <= window.width; ++left) {
+    const Picture& window, const check::PictureView& expected) {
+  for (int top = 0; top + expected.height <= window.height; ++top)
+    for (int left = 0; left + expected.width <= window.width; ++left) {
       // The corner first: most places fail there, before a whole comparison.
       if (window.At(left, top) != expected.pixel(0, 0)) continue;
-      const check::PictureView there{
-          formula::kWidth, formula::kHeight,
-          [&](int x, int y) { return window.At(left + x, top + y); }};
+      const check::PictureView there{expected.width, expected.height, [&](int x, int y) {
+                                       return window.At(left + x, top + y);
+                                     }};
       if (check::SamePicture(there, expected)) return std::pair{left, top};
     }
   return std::nullopt;
@@ -45,16 +44,24 @@ std::string QtPluginsFor(const std::string& command) {
 // session, with the staged MIME type, GdkPixbuf loader and Qt plugins.
 struct ImageViewer {
   std::string command;  // on the PATH
-  std::string title;    // its window's title begins with this, for picture.scr
+  // Its window's title begins with this, for picture.scr; WxH stands for
+  // the picture's size. Empty: the file's path.
+  std::string title;
 };
 
-// Starts the viewer on a screen file and expects the exact 256 x 192
-// picture of the placement rule somewhere in its window.
+// Screens to show: a plain one, one with a ULAplus palette, and a Timex
+// hi-res one (512 x 384).
+const std::size_t kPlain = 6912, kUlaPlus = 6976, kHiRes = 12289;
+
+// Starts the viewer on a screen file of that length and expects the exact
+// picture of its layout somewhere in its window.
 void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
-                              const ImageViewer& viewer) {
+                              const ImageViewer& viewer, std::size_t length = kPlain) {
   if (std::system(("command -v " + viewer.command + " >/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no " << viewer.command;
-  const auto bytes = formula::PseudoRandomBytes(formula::kScreenBytes, 71);
+  SCOPED_TRACE(testing::Message() << viewer.command << ", " << length << " bytes");
+  const auto bytes = formula::PseudoRandomBytes(length, 71);
+  const check::PictureView expected = check::LayoutPicture(bytes);
   const std::string screen = dir.Write("picture.scr", bytes);
   // The viewers' settings in files of the test's own: no side panel in Eye
   // of GNOME, so that the picture has the window to itself.
@@ -71,15 +78,18 @@ void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
                                   "GSETTINGS_BACKEND=keyfile", "NO_AT_BRIDGE=1",
                                   "HOME=" + dir.path().string()},
                   .program = "dbus-run-session"});
-  const std::string title = viewer.title.empty() ? screen : viewer.title;
+  std::string title = viewer.title.empty() ? screen : viewer.title;
+  if (const auto size = title.find("WxH"); size != std::string::npos)
+    title.replace(size, 3,
+                  std::to_string(expected.width) + "x" + std::to_string(expected.height));
   const auto window = WaitForWindow(server.Connection(), 0, title);
   ASSERT_TRUE(window) << viewer.command << " opened no window for the screen";
   std::optional<std::pair<int, int>> found;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!found && std::chrono::steady_clock::now() < deadline)
-    found = FindPicture(Capture(server.Connection(), *window), bytes);
-  EXPECT_TRUE(found) << "the exact 256 x 192 picture is not in " << viewer.command
-                     << "'s window";
+    found = FindPicture(Capture(server.Connection(), *window), expected);
+  EXPECT_TRUE(found) << "the exact " << expected.width << " x " << expected.height
+                     << " picture is not in " << viewer.command << "'s window";
   RequestClose(server.Connection(), *window);
   running.WaitForExit();
 }
@@ -100,15 +110,33 @@ TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
 }
 
 // Gwenview (KDE), through the plugin for its Qt, at 100 %.
+const ImageViewer kGwenview = {"gwenview", "picture.scr - WxH - 100%"};
 TEST_F(EndToEnd, GwenviewShowsAScreen) {
   SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, {"gwenview", "picture.scr - 256x192 - 100%"});
+  ExpectViewerShowsAScreen(*server, dir, kGwenview);
+}
+TEST_F(EndToEnd, GwenviewShowsAUlaPlusScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, kGwenview, kUlaPlus);
+}
+TEST_F(EndToEnd, GwenviewShowsAHiResScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, kGwenview, kHiRes);
 }
 
 // LXImage-Qt (LXQt), which reads the file's bytes without its name.
+const ImageViewer kLxImageQt = {"lximage-qt", ""};
 TEST_F(EndToEnd, LxImageQtShowsAScreen) {
   SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, {"lximage-qt", ""});
+  ExpectViewerShowsAScreen(*server, dir, kLxImageQt);
+}
+TEST_F(EndToEnd, LxImageQtShowsAUlaPlusScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, kLxImageQt, kUlaPlus);
+}
+TEST_F(EndToEnd, LxImageQtShowsAHiResScreen) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsAScreen(*server, dir, kLxImageQt, kHiRes);
 }
 
 }  // namespace

@@ -5,17 +5,21 @@
 # home of its own with an empty thumbnail cache, as a user's has (KIO takes
 # any cached PNG whose URI and time match, whoever wrote it, and writes none
 # where the cache folder is missing).
-# - Dolphin, previews at 256: the screen's thumbnail in
-#   thumbnails/large/<md5 of the URI>.png is the exact 256 x 192 picture, the
-#   one scrkiv-thumbnailer makes at 256; a 40 KiB file named .scr that is
-#   no screen (and no executable, so that it is typed as ours and asked
-#   about) gets none, seen once the thumbnail of the screen, which sorts
-#   after it, is there. KIO 5 (Debian 12) makes it through its image thumbnailer,
+# The folder holds three screens: a plain one, one with a ULAplus palette
+# and a Timex hi-res one (512 x 384).
+# - Dolphin, previews at 256: each screen's thumbnail in
+#   thumbnails/large/<md5 of the URI>.png is the one scrkiv-thumbnailer
+#   makes at 256: the exact picture, and for hi-res its 2 x 2 means (within
+#   a level: KIO 5 reads the 512 x 384 picture and halves it with Qt's
+#   smooth scaling, KIO 6 runs the thumbnailer); a 40 KiB file
+#   named .scr that is no screen (and no executable, so that it is typed as
+#   ours and asked about) gets none, seen once the thumbnails of the
+#   screens, which sort after it, are there. KIO 5 (Debian 12) makes it through its image thumbnailer,
 #   which takes every image/* type Qt reads, and so through our Qt plugin;
 #   KIO 6 (Debian 13) lists the image types it takes one by one, and makes
 #   it through the thumbnailer entry instead, running scrkiv-thumbnailer
 #   from the PATH, where the package installs it.
-# - PCManFM-Qt: the screen's thumbnail in thumbnails/normal is the picture
+# - PCManFM-Qt: each screen's thumbnail in thumbnails/normal is the picture
 #   at 128 x 96, scaled by Qt (within a level of scrkiv-thumbnailer's).
 # A file manager that is not installed is skipped; with neither, the test is
 # skipped (77).
@@ -28,10 +32,14 @@ command -v dolphin >/dev/null || command -v pcmanfm-qt >/dev/null ||
 stage_install "$build"
 folder=$work/pictures
 mkdir -p "$folder"
-head -c 6912 /dev/urandom >"$folder/screen.scr"
+declare -A lengths=([screen]=6912 [screen-ulaplus]=6976 [screen-hi-res]=12289)
+for screen in "${!lengths[@]}"; do
+  head -c "${lengths[$screen]}" /dev/urandom >"$folder/$screen.scr"
+  for size in 128 256; do
+    "$build/scrkiv-thumbnailer" -s $size "$folder/$screen.scr" "$work/$screen-$size.png"
+  done
+done
 { printf 'XX'; head -c 40958 /dev/urandom; } >"$folder/not-a-screen.scr"
-"$build/scrkiv-thumbnailer" -s 128 "$folder/screen.scr" "$work/expected-128.png"
-"$build/scrkiv-thumbnailer" -s 256 "$folder/screen.scr" "$work/expected-256.png"
 
 # An X server of its own on a display number it picks itself: several
 # tests start servers at once.
@@ -44,12 +52,14 @@ export DISPLAY=:$(<"$work/display")
 uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_path(sys.argv[1]).get_uri())' "$1"; }
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 
-# Runs the file manager on the folder with a home of its own until the
+# Runs the file manager on the folder with a home of its own until every
 # screen's thumbnail of the flavor is there (30 s at most), and a moment more.
 show_folder() {  # show_folder NAME FLAVOR COMMAND...
   local name=$1 flavor=$2; shift 2
-  local home=$work/$name thumbnail
-  thumbnail=$home/cache/thumbnails/$flavor/$(md5 "$folder/screen.scr").png
+  local home=$work/$name thumbnails=() screen
+  for screen in "${!lengths[@]}"; do
+    thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$screen.scr").png")
+  done
   mkdir -p "$home/config" "$home/cache/thumbnails"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
   PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
@@ -57,7 +67,7 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
     timeout 60 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
   local running=$!
   for _ in $(seq 300); do
-    [[ -s $thumbnail ]] && break
+    all_there "${thumbnails[@]}" && break
     sleep 0.1
   done
   sleep 2
@@ -65,25 +75,37 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   wait "$running" 2>/dev/null || true
 }
 
-# The difference of a cached thumbnail from an expected picture, as
-# "WIDTHxHEIGHT LARGEST" (pixbuf_rgb.py).
-difference() {  # difference NAME FLAVOR EXPECTED
+all_there() {  # all_there FILE...: each is there and not empty
+  local file
+  for file; do [[ -s $file ]] || return 1; done
+}
+
+# The difference of a screen's cached thumbnail from the thumbnailer's at
+# SIZE, as "WIDTHxHEIGHT LARGEST" (pixbuf_rgb.py).
+difference() {  # difference NAME FLAVOR SCREEN SIZE
   /usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
-    "$work/$1/cache/thumbnails/$2/$(md5 "$folder/screen.scr").png" "$3"
+    "$work/$1/cache/thumbnails/$2/$(md5 "$folder/$3.scr").png" "$work/$3-$4.png"
 }
 
 if command -v dolphin >/dev/null; then
   show_folder dolphin large dolphin
-  check "Dolphin: the screen's thumbnail at 256 is the exact picture" \
-    test "$(difference dolphin large "$work/expected-256.png")" = "256x192 0"
+  for screen in "${!lengths[@]}"; do
+    read -r dimensions largest < <(difference dolphin large "$screen" 256)
+    allowed=0
+    [[ $screen == screen-hi-res ]] && allowed=1
+    check "Dolphin: $screen's thumbnail is the thumbnailer's at 256, within $allowed level" \
+      test "$dimensions" = 256x192 -a "$largest" -le $allowed
+  done
   check "Dolphin: a .scr file that is no screen gets no thumbnail" \
     test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/not-a-screen.scr").png"
 fi
 if command -v pcmanfm-qt >/dev/null; then
   show_folder pcmanfm-qt normal pcmanfm-qt
-  read -r dimensions largest < <(difference pcmanfm-qt normal "$work/expected-128.png")
-  check "PCManFM-Qt: the screen's thumbnail is the picture at 128 x 96, within a level" \
-    test "$dimensions" = 128x96 -a "$largest" -le 1
+  for screen in "${!lengths[@]}"; do
+    read -r dimensions largest < <(difference pcmanfm-qt normal "$screen" 128)
+    check "PCManFM-Qt: $screen's thumbnail is the picture at 128 x 96, within a level" \
+      test "$dimensions" = 128x96 -a "$largest" -le 1
+  done
 fi
 ((failures == 0)) || cat "$work"/*/log
 finish

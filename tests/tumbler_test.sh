@@ -4,11 +4,12 @@
 # the loader cache as the package's trigger puts it there, and a scratch
 # cache. Tumbler ranks its own GdkPixbuf plug-in above thumbnailer entries,
 # so the thumbnails come through our loader: for every flavor it answers
-# Ready for a screen and leaves the thumbnail in
-# thumbnails/<flavor>/<md5 of the URI>.png, at 128 the picture scaled
-# bilinearly (within a level of scrkiv-thumbnailer's area means), from 256
-# up the exact 256 x 192 picture, never enlarged; a Windows screensaver
-# named .scr gets Error and no thumbnail.
+# Ready for a screen (a plain one, one with a ULAplus palette, a Timex
+# hi-res one of 512 x 384) and leaves the thumbnail in
+# thumbnails/<flavor>/<md5 of the URI>.png: below the picture's own width
+# the picture scaled bilinearly (within a level of scrkiv-thumbnailer's area
+# means), from its width up the exact picture, never enlarged; a Windows
+# screensaver named .scr gets Error and no thumbnail.
 # Usage: tumbler_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
@@ -22,30 +23,35 @@ loaders=$work/loaders.cache
 { "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" \
     "$(find "$work/stage" -name libpixbufloader-scr.so)"
   cat "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)"; } >"$loaders"
-screen=$work/screen.scr saver=$work/screensaver.scr
-head -c 6912 /dev/urandom >"$screen"
+saver=$work/screensaver.scr
+declare -A width=([plain]=256 [ulaplus]=256 [hi-res]=512) length=([plain]=6912 [ulaplus]=6976 [hi-res]=12289)
+for screen in "${!width[@]}"; do head -c "${length[$screen]}" /dev/urandom >"$work/$screen.scr"; done
 { printf 'MZ'; head -c 40958 /dev/urandom; } >"$saver"
 
 answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \
-  "$tumblerd" image/x-zx-spectrum-screen normal,large,x-large,xx-large "$screen" "$saver" \
+  "$tumblerd" image/x-zx-spectrum-screen normal,large,x-large,xx-large "$work"/{plain,ulaplus,hi-res}.scr "$saver" \
   2>"$work/client.log") || { echo "the client failed:"; cat "$work/client.log"; }
 echo "$answers"
 uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_path(sys.argv[1]).get_uri())' "$1"; }
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 
-"$build/scrkiv-thumbnailer" -s 128 "$screen" "$work/expected-128.png"
-"$build/scrkiv-thumbnailer" -s 256 "$screen" "$work/expected-256.png"
-for flavor_size in normal:128 large:256 x-large:256 xx-large:256; do
-  flavor=${flavor_size%:*} size=${flavor_size#*:}
-  thumbnail=$work/cache/thumbnails/$flavor/$(md5 "$screen").png
-  check "$flavor: Ready for the screen" grep -qx "$flavor $(uri "$screen") ready" <<<"$answers"
-  allowed=0
-  [[ $size == 128 ]] && allowed=1
-  read -r dimensions difference < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
-    "$thumbnail" "$work/expected-$size.png")
-  check "$flavor: the thumbnail is the picture at $size, within $allowed level a channel" \
-    test "$dimensions" = "${size}x$((size * 3 / 4))" -a "$difference" -le "$allowed"
+for screen in "${!width[@]}"; do
+  file=$work/$screen.scr
+  for flavor_size in normal:128 large:256 x-large:512 xx-large:1024; do
+    flavor=${flavor_size%:*} size=${flavor_size#*:}
+    ((size <= width[$screen])) || size=${width[$screen]}  # never enlarged
+    allowed=0
+    ((size == width[$screen])) || allowed=1
+    "$build/scrkiv-thumbnailer" -s "$size" "$file" "$work/expected.png"
+    check "$screen, $flavor: Ready" grep -qx "$flavor $(uri "$file") ready" <<<"$answers"
+    read -r dimensions difference < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
+      "$work/cache/thumbnails/$flavor/$(md5 "$file").png" "$work/expected.png")
+    check "$screen, $flavor: the thumbnail is the picture at $size, within $allowed level a channel" \
+      test "$dimensions" = "${size}x$((size * 3 / 4))" -a "$difference" -le "$allowed"
+  done
+done
+for flavor in normal large x-large xx-large; do
   check "$flavor: Error for the screensaver" grep -qx "$flavor $(uri "$saver") error" <<<"$answers"
   check "$flavor: no thumbnail of the screensaver" \
     test ! -e "$work/cache/thumbnails/$flavor/$(md5 "$saver").png"
