@@ -109,34 +109,20 @@ TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
   ExpectViewerShowsAScreen(*server, dir, {"eog", "picture.scr"});
 }
 
-// Gwenview (KDE), through the plugin for its Qt, at 100 %.
-const ImageViewer kGwenview = {"gwenview", "picture.scr - WxH - 100%"};
-TEST_F(EndToEnd, GwenviewShowsAScreen) {
+// Gwenview (KDE), through the plugin for its Qt, at 100 %: a plain screen,
+// one with a ULAplus palette, a hi-res one.
+TEST_F(EndToEnd, GwenviewShowsEveryLayout) {
   SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kGwenview);
-}
-TEST_F(EndToEnd, GwenviewShowsAUlaPlusScreen) {
-  SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kGwenview, kUlaPlus);
-}
-TEST_F(EndToEnd, GwenviewShowsAHiResScreen) {
-  SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kGwenview, kHiRes);
+  for (std::size_t length : {kPlain, kUlaPlus, kHiRes})
+    ExpectViewerShowsAScreen(*server, dir, {"gwenview", "picture.scr - WxH - 100%"},
+                             length);
 }
 
 // LXImage-Qt (LXQt), which reads the file's bytes without its name.
-const ImageViewer kLxImageQt = {"lximage-qt", ""};
-TEST_F(EndToEnd, LxImageQtShowsAScreen) {
+TEST_F(EndToEnd, LxImageQtShowsEveryLayout) {
   SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kLxImageQt);
-}
-TEST_F(EndToEnd, LxImageQtShowsAUlaPlusScreen) {
-  SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kLxImageQt, kUlaPlus);
-}
-TEST_F(EndToEnd, LxImageQtShowsAHiResScreen) {
-  SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, kLxImageQt, kHiRes);
+  for (std::size_t length : {kPlain, kUlaPlus, kHiRes})
+    ExpectViewerShowsAScreen(*server, dir, {"lximage-qt", ""}, length);
 }
 
 }  // namespace
