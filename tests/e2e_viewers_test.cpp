@@ -103,10 +103,12 @@ void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
 #define SKIP_UNDER_SANITIZERS()
 #endif
 
-// Eye of GNOME, through the GdkPixbuf loader; its title is the file's name.
-TEST_F(EndToEnd, EyeOfGnomeShowsAScreen) {
+// Eye of GNOME, through the GdkPixbuf loader, at 100 %: a plain screen, one
+// with a ULAplus palette, a hi-res one; its title is the file's name.
+TEST_F(EndToEnd, EyeOfGnomeShowsEveryLayout) {
   SKIP_UNDER_SANITIZERS();
-  ExpectViewerShowsAScreen(*server, dir, {"eog", "picture.scr"});
+  for (std::size_t length : {kPlain, kUlaPlus, kHiRes})
+    ExpectViewerShowsAScreen(*server, dir, {"eog", "picture.scr"}, length);
 }
 
 // Gwenview (KDE), through the plugin for its Qt, at 100 %: a plain screen,
