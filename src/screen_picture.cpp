@@ -53,7 +53,7 @@ TPicture DecodePlain(std::span<const std::uint8_t> Screen) {
   return picture;
 }
 
-// Entry Entry of the viewer's sixteen colours as 0x00RRGGBB.
+// Colour Entry of the viewer's sixteen, as 0x00RRGGBB.
 std::uint32_t StandardColour(unsigned Entry) {
   return __builtin_bswap32(defaultsspal[Entry]) >> 8;
 }
