@@ -98,11 +98,22 @@ int main(int argc, char** argv) {
     std::puts("none");
     return 0;
   }
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  // Pixel by pixel, not through QImage::convertToFormat: Qt 6 converts a
+  // picture as large as a hi-res screen's on threads of its global pool,
+  // whose thread objects LeakSanitizer then now and then finds unfreed at
+  // exit (one run in 25), which would fail the read.
   QFile out(QString::fromLocal8Bit(argv[3]));
   if (!out.open(QIODevice::WriteOnly)) return 2;
-  for (int y = 0; y < rgb.height(); ++y)
-    out.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
-  std::printf("%s %dx%d\n", format.constData(), rgb.width(), rgb.height());
+  QByteArray row(3 * image.width(), '\0');
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      row[3 * x] = static_cast<char>(qRed(pixel));
+      row[3 * x + 1] = static_cast<char>(qGreen(pixel));
+      row[3 * x + 2] = static_cast<char>(qBlue(pixel));
+    }
+    out.write(row);
+  }
+  std::printf("%s %dx%d\n", format.constData(), image.width(), image.height());
   return 0;
 }
