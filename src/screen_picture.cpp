@@ -28,10 +28,11 @@ class TPictureSurface final : public TDrawingSurface {
 
 }  // namespace
 
-TPicture Blank(int Width, int Height) {
+TPicture Blank(int Width, int Height, int RowsShown) {
   return {Width, Height,
           std::vector<std::uint32_t>(static_cast<std::size_t>(Width) *
-                                     static_cast<std::size_t>(Height))};
+                                     static_cast<std::size_t>(Height / RowsShown)),
+          RowsShown};
 }
 
 void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb) {
@@ -95,11 +96,12 @@ std::span<const std::uint8_t> PaletteOf(std::span<const std::uint8_t> Screen) {
   return Screen.last(screen::kPaletteBytes);
 }
 
-void PutByte(TPicture& Picture, int X, int Y, std::uint8_t Bits, TInkPaper Colours) {
-  std::uint32_t* pixel =
-      &Picture
-           .Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Picture.Width) +
-                   static_cast<std::size_t>(X)];
+// The eight pixels of Bits from (X, Row) of the stored rows rightwards; bit
+// 7 is leftmost.
+void PutByte(TPicture& Picture, int X, int Row, std::uint8_t Bits, TInkPaper Colours) {
+  std::uint32_t* pixel = &Picture.Pixels[static_cast<std::size_t>(Row) *
+                                             static_cast<std::size_t>(Picture.Width) +
+                                         static_cast<std::size_t>(X)];
   for (int bit = 7; bit >= 0; --bit)
     *pixel++ = Bits >> bit & 1 ? Colours.Ink : Colours.Paper;
 }
@@ -122,24 +124,20 @@ TPicture DecodeAttributed(std::span<const std::uint8_t> Screen, bool PerStrip,
 
 // Timex hi-res: each line is 64 bytes, screen 1's byte and then screen 2's
 // for each column, in two colours that the colour byte's bits 3 to 5 pick
-// (the others are the video mode). Lines are shown twice.
+// (the others are the video mode). Each line is shown twice.
 TPicture DecodeHiRes(std::span<const std::uint8_t> Screen, bool WithPalette) {
   const unsigned k = Screen[screen::kHiColourBytes] >> 3 & 7;
   const TInkPaper colours =
       WithPalette ? TInkPaper{UlaPlusColour(PaletteOf(Screen)[24 + k]),
                               UlaPlusColour(PaletteOf(Screen)[31 - k])}
                   : TInkPaper{StandardColour(8 + k), StandardColour(8 + 7 - k)};
-  TPicture picture = Blank(2 * screen::kWidth, 2 * screen::kHeight);
-  const std::ptrdiff_t width = picture.Width;
-  for (int y = 0; y < screen::kHeight; ++y) {
+  TPicture picture = Blank(2 * screen::kWidth, 2 * screen::kHeight, 2);
+  for (int y = 0; y < screen::kHeight; ++y)
     for (int column = 0; column < screen::kWidth / 8; ++column) {
       const std::size_t offset = screen::BitmapOffset(column, y);
-      PutByte(picture, 16 * column, 2 * y, Screen[offset], colours);
-      PutByte(picture, 16 * column + 8, 2 * y, Screen[kBitmapBytes + offset], colours);
+      PutByte(picture, 16 * column, y, Screen[offset], colours);
+      PutByte(picture, 16 * column + 8, y, Screen[kBitmapBytes + offset], colours);
     }
-    const auto line = picture.Pixels.begin() + 2 * y * width;
-    std::copy(line, line + width, line + width);  // the line again, below
-  }
   return picture;
 }
 

@@ -11,17 +11,23 @@
 
 namespace screen_picture {
 
-// Pixels 0x00RRGGBB, rows top to bottom.
+// Pixels 0x00RRGGBB, rows top to bottom. Each stored row is shown
+// RowsShown times (hi-res screens show each line twice), so that a picture
+// of Height rows keeps Height / RowsShown of them in memory.
 struct TPicture {
   int Width = 0, Height = 0;
   std::vector<std::uint32_t> Pixels;
-  std::uint32_t At(int X, int Y) const {
-    return Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
-                  static_cast<std::size_t>(X)];
+  int RowsShown = 1;
+  // The stored row that row Y of the picture shows.
+  const std::uint32_t* Row(int Y) const {
+    return Pixels.data() +
+           static_cast<std::size_t>(Y / RowsShown) * static_cast<std::size_t>(Width);
   }
+  std::uint32_t At(int X, int Y) const { return Row(Y)[X]; }
 };
 
-TPicture Blank(int Width, int Height);
+// A black picture of Width x Height, each stored row shown RowsShown times.
+TPicture Blank(int Width, int Height, int RowsShown = 1);
 
 // Row Y of the picture as 8-bit R, G, B bytes, into Rgb (3 * Width bytes).
 void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb);

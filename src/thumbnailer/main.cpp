@@ -2,6 +2,8 @@
 // the desktop's thumbnail services.
 // Usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@ namespace {
 
 constexpr int kDefaultSize = 256, kLargestSize = 4096;
 constexpr int kNoThumbnail = 1, kUsageError = 2;
+// What a thumbnail up to 256 needs at most: a hi-res picture (512 pixels
+// by 192 stored lines, 384 KiB), then the PNG and its deflate buffers.
+constexpr std::size_t kWorkingMemory = 600 << 10;
 
 struct TArguments {
   int Size = kDefaultSize;
@@ -116,6 +121,27 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   return bytes;
 }
 
+// Makes Bytes of the heap ready before the work needs them. In a virtual
+// machine a first touch of a page costs tens of microseconds (a trap, then
+// the page zeroed); most of a thumbnail's time went to the few hundred
+// first touches of the picture's memory. One request to the kernel
+// prepares them all at a fraction of that. The heap keeps what is freed
+// (no trimming, no separate mapping for large blocks), so that the picture
+// and the PNG's buffers are then made in memory already there. Where the
+// kernel does not know the request, the pages are touched as before.
+void PrepareMemory(std::size_t Bytes) {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  void* block = std::malloc(Bytes);
+  if (!block) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + Bytes) / page * page;
+  if (end > start)
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+  std::free(block);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +152,7 @@ int main(int argc, char** argv) {
   }
   const auto file = ReadScreen(arguments->Input);
   if (!file) return kNoThumbnail;
+  PrepareMemory(kWorkingMemory);
   try {
     const auto picture = thumbnail::Scale(
         screen_picture::Decode(*screen::ScreenOf(*file)), arguments->Size);

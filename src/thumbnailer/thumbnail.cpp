@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace thumbnail {
 namespace {
@@ -51,7 +53,54 @@ std::uint32_t MeanOfArea(const TPicture& Screen, int tx, int ty, int Width, int 
   return mean;
 }
 
-TPicture Reduce(const TPicture& Screen, int Width, int Height) {
+// The same means where the picture shrinks by a whole factor both ways
+// (256 to 128, hi-res 512 to 256): each target pixel covers Factor x Factor
+// whole source pixels, every one of them weighted alike. The sums are the
+// general rule's divided by that common weight, and so is the half that
+// rounds them, so the means are the same; this is several times quicker.
+// The means are written over the picture's own pixels, row by row: a target
+// row lies before the source rows of the target rows after it, so no second
+// picture is made. (Fresh memory is most of a thumbnailer's time: a hi-res
+// screen's thumbnail at 256 would touch another 192 KiB of it.)
+TPicture ReduceByAWholeFactor(TPicture Screen, int Factor) {
+  const int width = Screen.Width / Factor, height = Screen.Height / Factor;
+  const auto count = static_cast<std::uint32_t>(Factor * Factor);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
+  std::uint32_t* pixel = Screen.Pixels.data();
+  for (int ty = 0; ty < height; ++ty) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int sy = ty * Factor; sy < (ty + 1) * Factor; ++sy) {
+      const std::uint32_t* source = Screen.Row(sy);
+      auto sum = sums.begin();
+      for (int tx = 0; tx < width; ++tx, sum += 3)
+        for (int i = 0; i < Factor; ++i, ++source) {
+          sum[0] += *source >> 16 & 0xFF;
+          sum[1] += *source >> 8 & 0xFF;
+          sum[2] += *source & 0xFF;
+        }
+    }
+    for (auto sum = sums.begin(); sum != sums.end(); sum += 3, ++pixel) {
+      std::uint32_t mean = 0;
+      for (int channel = 0; channel < 3; ++channel)
+        mean |= (sum[channel] + count / 2) / count << (16 - 8 * channel);
+      *pixel = mean;
+    }
+  }
+  Screen.Pixels.resize(static_cast<std::size_t>(width) *
+                       static_cast<std::size_t>(height));
+  Screen.Width = width;
+  Screen.Height = height;
+  Screen.RowsShown = 1;
+  return Screen;
+}
+
+TPicture Reduce(TPicture Screen, int Width, int Height) {
+  const int factor = Screen.Width / Width;
+  // In place only where each target row's memory ends before the next
+  // target row's sources begin: a factor at least the rows' repeat.
+  if (factor * Width == Screen.Width && factor * Height == Screen.Height &&
+      factor >= Screen.RowsShown)
+    return ReduceByAWholeFactor(std::move(Screen), factor);
   TPicture small = Blank(Width, Height);
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x)
@@ -69,12 +118,16 @@ int HexDigit(char c) {
 
 }  // namespace
 
-TPicture Scale(const TPicture& Screen, int Size) {
-  if (Size >= Screen.Width) return Enlarge(Screen, Size / Screen.Width);
+TPicture Scale(TPicture Screen, int Size) {
+  if (Size >= Screen.Width) {
+    const int factor = Size / Screen.Width;
+    // At its own size the picture is the thumbnail: no copy to make.
+    return factor == 1 ? Screen : Enlarge(Screen, factor);
+  }
   // Keep the 4:3 shape, rounded to whole pixels, never empty.
   const int height =
       std::max(1, (Size * Screen.Height + Screen.Width / 2) / Screen.Width);
-  return Reduce(Screen, Size, height);
+  return Reduce(std::move(Screen), Size, height);
 }
 
 std::optional<std::string> PathOf(const std::string& Input) {

@@ -16,7 +16,7 @@ using screen_picture::TPicture;
 // whole factor Size / width, each pixel a square block of exactly its
 // colour; below it, an area-average reduction (each
 // pixel the rounded mean of the source area it covers).
-TPicture Scale(const TPicture& Screen, int Size);
+TPicture Scale(TPicture Screen, int Size);
 
 // INPUT as a path: a path stays as it is; a file:// URI becomes its path,
 // with %XX escapes decoded. Empty for any other URI or a malformed escape.
