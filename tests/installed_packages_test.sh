@@ -2,8 +2,9 @@
 # Installs the Debian packages in PACKAGES_DIR for real, with apt, as a user
 # would, and checks what the desktop then gives: a screen is typed as ours
 # and opens with scrkiv, a Windows screensaver is an executable, GdkPixbuf
-# and programs of both Qts read the exact picture through the installed
-# loader and plugins, and the programs find every library they need. CI
+# and programs of both Qts read the exact picture (of a plain screen and of
+# a Timex hi-res one, 512 x 384) through the installed loader and plugins,
+# and the programs find every library they need. CI
 # runs it in a scratch Debian 13 root on the packages built on Debian 12,
 # the release they are built for; it refuses to run anywhere else, as it
 # changes the system.
@@ -30,6 +31,7 @@ for program in /usr/bin/scrkiv /usr/bin/scrkiv-thumbnailer \
 done
 
 head -c 6912 /dev/urandom >"$work/screen.scr"
+head -c 12353 /dev/urandom >"$work/hi-res.scr"  # Timex hi-res with a palette
 { printf 'MZ'; head -c 40958 /dev/urandom; } >"$work/screensaver.scr"
 cp "$work/screensaver.scr" "$work/setup.exe"
 check "GIO types a screen as ours" test "$(gio_type "$work/screen.scr")" = image/x-zx-spectrum-screen
@@ -38,10 +40,17 @@ check "GIO types a screensaver as an .exe of its bytes" \
 check "a screen opens with scrkiv" \
   test "$(xdg-mime query default image/x-zx-spectrum-screen)" = scrkiv.desktop
 
-scrkiv-thumbnailer -s 256 "$work/screen.scr" "$work/expected.png"
-expected=$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/expected.png")
-check "GdkPixbuf reads the exact picture through the installed loader" \
-  test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/screen.scr")" = "$expected"
+# The exact pictures, as the installed thumbnailer writes them at their own
+# size: 256 x 192, and 512 x 384 for hi-res.
+declare -A expected
+for screen in screen:256 hi-res:512; do
+  scrkiv-thumbnailer -s "${screen#*:}" "$work/${screen%:*}.scr" "$work/${screen%:*}.png"
+  expected[${screen%:*}]=$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/${screen%:*}.png")
+done
+for screen in screen hi-res; do
+  check "GdkPixbuf reads the exact picture of $screen.scr through the installed loader" \
+    test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/$screen.scr")" = "${expected[$screen]}"
+done
 
 # The picture as a Qt program reads it by the file's name, as "WIDTHxHEIGHT
 # SHA256-OF-RGB", like pixbuf_rgb.py's.
@@ -60,8 +69,10 @@ else:
 PYTHON
 }
 for qt in PyQt5 PyQt6; do
-  check "a $qt program reads the exact picture through the installed plugin" \
-    test "$(qt_read $qt "$work/screen.scr")" = "$expected"
+  for screen in screen hi-res; do
+    check "a $qt program reads the exact picture of $screen.scr through the installed plugin" \
+      test "$(qt_read $qt "$work/$screen.scr")" = "${expected[$screen]}"
+  done
 done
 
 finish
