@@ -58,11 +58,6 @@ constexpr std::optional<TLayout> LayoutOf(std::size_t FileSize) {
   }
 }
 
-constexpr bool HasPalette(TLayout Layout) {
-  return Layout == TLayout::PlainWithPalette || Layout == TLayout::HiColourWithPalette ||
-         Layout == TLayout::HiResWithPalette;
-}
-
 constexpr bool IsHiRes(TLayout Layout) {
   return Layout == TLayout::HiRes || Layout == TLayout::HiResWithPalette;
 }

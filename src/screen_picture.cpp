@@ -131,7 +131,8 @@ TPicture DecodeHiRes(std::span<const std::uint8_t> Screen, bool WithPalette) {
       WithPalette ? TInkPaper{UlaPlusColour(PaletteOf(Screen)[24 + k]),
                               UlaPlusColour(PaletteOf(Screen)[31 - k])}
                   : TInkPaper{StandardColour(8 + k), StandardColour(8 + 7 - k)};
-  TPicture picture = Blank(2 * screen::kWidth, 2 * screen::kHeight, 2);
+  constexpr auto kSize = screen::PictureSizeOf(TLayout::HiRes);
+  TPicture picture = Blank(kSize.Width, kSize.Height, 2);
   for (int y = 0; y < screen::kHeight; ++y)
     for (int column = 0; column < screen::kWidth / 8; ++column) {
       const std::size_t offset = screen::BitmapOffset(column, y);

@@ -42,16 +42,18 @@ void SetOutOfMemory(GError** Error) {
                       "Not enough memory to load a ZX Spectrum screen");
 }
 
-// The lengths a screen file has, for the refusal's message: "6144 to
-// 6976, 12288, 12289, 12352 or 12353".
+// The lengths a screen file has, for the refusal's message: the plain
+// range, then the exact lengths above it ("6144 to 6976, 12288, 12289,
+// 12352 or 12353").
 std::string ScreenLengths() {
-  std::string lengths = std::to_string(screen::kSmallestScreen) + " to " +
-                        std::to_string(screen::kScreenBytes + screen::kPaletteBytes);
-  const std::size_t larger[] = {screen::kHiColourBytes, screen::kHiResBytes,
-                                screen::kHiColourBytes + screen::kPaletteBytes,
-                                screen::kHiResBytes + screen::kPaletteBytes};
-  for (std::size_t i = 0; i < std::size(larger); ++i)
-    lengths += (i + 1 == std::size(larger) ? " or " : ", ") + std::to_string(larger[i]);
+  constexpr std::size_t kPlainUpTo = screen::kScreenBytes + screen::kPaletteBytes;
+  std::vector<std::size_t> larger;
+  for (const std::size_t length : screen::kScreenFileLengths)
+    if (length > kPlainUpTo) larger.push_back(length);
+  std::string lengths =
+      std::to_string(screen::kSmallestScreen) + " to " + std::to_string(kPlainUpTo);
+  for (std::size_t i = 0; i < larger.size(); ++i)
+    lengths += (i + 1 == larger.size() ? " or " : ", ") + std::to_string(larger[i]);
   return lengths;
 }
 

@@ -121,8 +121,9 @@ int HexDigit(char c) {
 TPicture Scale(TPicture Screen, int Size) {
   if (Size >= Screen.Width) {
     const int factor = Size / Screen.Width;
-    // At its own size the picture is the thumbnail: no copy to make.
-    return factor == 1 ? Screen : Enlarge(Screen, factor);
+    // At its own size the picture is the thumbnail: moved out, not copied.
+    if (factor == 1) return Screen;
+    return Enlarge(Screen, factor);
   }
   // Keep the 4:3 shape, rounded to whole pixels, never empty.
   const int height =
