@@ -33,8 +33,13 @@ stage_install "$build"
 folder=$work/pictures
 mkdir -p "$folder"
 declare -A lengths=([screen]=6912 [screen-ulaplus]=6976 [screen-hi-res]=12289)
+# Random screens whose top line is blank, as a real screen's usually is.
+# PCManFM-Qt reads a file's bytes without its name, and our plugin leaves
+# nameless bytes that start like another format to that format: wholly
+# random bytes do so about once in a hundred files (a cpio archive's or a
+# MATLAB script's start), and that screen would get no thumbnail.
 for screen in "${!lengths[@]}"; do
-  head -c "${lengths[$screen]}" /dev/urandom >"$folder/$screen.scr"
+  { head -c 32 /dev/zero; head -c $((lengths[$screen] - 32)) /dev/urandom; } >"$folder/$screen.scr"
   for size in 128 256; do
     "$build/scrkiv-thumbnailer" -s $size "$folder/$screen.scr" "$work/$screen-$size.png"
   done
@@ -53,7 +58,10 @@ uri() { /usr/bin/python3 -c 'import sys; from gi.repository import Gio; print(Gi
 md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 
 # Runs the file manager on the folder with a home of its own until every
-# screen's thumbnail of the flavor is there (30 s at most), and a moment more.
+# screen's thumbnail of the flavor is there, and a moment more. The patience
+# is long (90 s): a file manager's first start in a new session can wait on
+# D-Bus services (the desktop portal) that a busy machine starts slowly, and
+# the test is about the thumbnails, not the time; it says how long they took.
 show_folder() {  # show_folder NAME FLAVOR COMMAND...
   local name=$1 flavor=$2; shift 2
   local home=$work/$name thumbnails=() screen
@@ -64,15 +72,37 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
   PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-    timeout 60 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
-  local running=$!
-  for _ in $(seq 300); do
-    all_there "${thumbnails[@]}" && break
+    timeout 120 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
+  local running=$! started=$SECONDS status
+  until all_there "${thumbnails[@]}"; do
+    if ! kill -0 "$running" 2>/dev/null; then
+      wait "$running" && status=0 || status=$?
+      echo "$name ended (status $status) after $((SECONDS - started)) s, before its thumbnails were all there"
+      return
+    fi
+    if ((SECONDS - started >= 90)); then
+      echo "$name made not all thumbnails in 90 s"
+      break
+    fi
     sleep 0.1
   done
+  all_there "${thumbnails[@]}" && echo "$name made the thumbnails in $((SECONDS - started)) s"
   sleep 2
   pkill -f "^$1 $folder" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
+}
+
+# Whether a difference (as "WIDTHxHEIGHT LARGEST") is of the size and
+# within the levels allowed.
+close_to() {  # close_to DIMENSIONS LARGEST SIZE ALLOWED
+  [[ $1 == "$3" && $2 =~ ^[0-9]+$ ]] && (($2 <= $4))
+}
+
+# The end of a file manager's output, for a failed check: the D-Bus services
+# it started are left out, as they say much and rarely matter.
+show_log() {  # show_log NAME
+  echo "--- the end of $1's output:"
+  grep -v -e '^dbus-daemon' -e 'xdg-desktop-portal' -e '^$' "$work/$1/log" | tail -n 40
 }
 
 all_there() {  # all_there FILE...: each is there and not empty
@@ -88,24 +118,27 @@ difference() {  # difference NAME FLAVOR SCREEN SIZE
 }
 
 if command -v dolphin >/dev/null; then
+  failed_before=$failures
   show_folder dolphin large dolphin
   for screen in "${!lengths[@]}"; do
     read -r dimensions largest < <(difference dolphin large "$screen" 256)
     allowed=0
     [[ $screen == screen-hi-res ]] && allowed=1
     check "Dolphin: $screen's thumbnail is the thumbnailer's at 256, within $allowed level" \
-      test "$dimensions" = 256x192 -a "$largest" -le $allowed
+      close_to "$dimensions" "$largest" 256x192 $allowed
   done
   check "Dolphin: a .scr file that is no screen gets no thumbnail" \
     test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/not-a-screen.scr").png"
+  ((failures == failed_before)) || show_log dolphin
 fi
 if command -v pcmanfm-qt >/dev/null; then
+  failed_before=$failures
   show_folder pcmanfm-qt normal pcmanfm-qt
   for screen in "${!lengths[@]}"; do
     read -r dimensions largest < <(difference pcmanfm-qt normal "$screen" 128)
     check "PCManFM-Qt: $screen's thumbnail is the picture at 128 x 96, within a level" \
-      test "$dimensions" = 128x96 -a "$largest" -le 1
+      close_to "$dimensions" "$largest" 128x96 1
   done
+  ((failures == failed_before)) || show_log pcmanfm-qt
 fi
-((failures == 0)) || cat "$work"/*/log
 finish
