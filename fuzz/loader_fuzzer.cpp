@@ -8,21 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "support/plus3dos.h"
+#include "support/screen_formula.h"
 
 extern "C" void fill_vtable(GdkPixbufModule* Module);
 
 namespace {
-
-// The width of the picture that a bare screen of Size bytes gives, by the
-// layout table: 256 for the plain screens (6144 to 6976) and hi-colour
-// (12288, 12352), 512 for hi-res (12289, 12353); 0 for any other length.
-int LayoutWidth(std::size_t Size) {
-  if (Size >= 6144 && Size <= 6976) return 256;
-  if (Size == 12288 || Size == 12352) return 256;
-  if (Size == 12289 || Size == 12353) return 512;
-  return 0;
-}
 
 struct TDelivered {
   int width = 0;  // the width the picture must have; 0: either layout's
@@ -41,10 +33,6 @@ void Updated(GdkPixbuf*, int, int, int, int, gpointer Delivered) {
   ++static_cast<TDelivered*>(Delivered)->updated;
 }
 
-bool Headed(const std::uint8_t* File, std::size_t Size) {
-  return Size >= 9 && std::memcmp(File, "PLUS3DOS\x1a", 9) == 0;
-}
-
 // What the format says of a file, apart from the loader's own rule: one of
 // a layout's length without the +3DOS signature is a screen, one of any
 // other length is not; with the signature, only the header's checks tell
@@ -53,8 +41,8 @@ bool Headed(const std::uint8_t* File, std::size_t Size) {
 enum class TExpected { Screen, NotAScreen, Either };
 TExpected Expected(const std::uint8_t* File, std::size_t Size) {
   if (Size < 6144 || Size > 128 + 12353) return TExpected::NotAScreen;
-  if (Headed(File, Size)) return TExpected::Either;
-  return LayoutWidth(Size) ? TExpected::Screen : TExpected::NotAScreen;
+  if (plus3dos::Signed({File, Size})) return TExpected::Either;
+  return formula::LayoutWidth(Size) ? TExpected::Screen : TExpected::NotAScreen;
 }
 
 bool Agrees(TExpected Expectation, bool Loaded) {
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Incremental: a picture exactly when the bytes can be a screen, else an
   // error; never both, never neither.
   TDelivered delivered;
-  if (!Headed(file, length)) delivered.width = LayoutWidth(length);
+  if (!plus3dos::Signed({file, length})) delivered.width = formula::LayoutWidth(length);
   GError* error = nullptr;
   gpointer context = module.begin_load(nullptr, Prepared, Updated, &delivered, &error);
   if (!context || error) std::abort();

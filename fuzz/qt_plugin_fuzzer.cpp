@@ -13,10 +13,10 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 
 #include "scr.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 
 namespace {
@@ -25,16 +25,7 @@ void Require(bool Holds) {
   if (!Holds) std::abort();
 }
 
-bool Signed(std::span<const std::uint8_t> File) {
-  return File.size() >= 9 && std::memcmp(File.data(), "PLUS3DOS\x1a", 9) == 0;
-}
-
-// A layout's length: the plain range, and each Timex layout with and
-// without a palette.
-bool LayoutsLength(std::size_t Size) {
-  return (Size >= 6144 && Size <= 6976) || Size == 12288 || Size == 12289 ||
-         Size == 12352 || Size == 12353;
-}
+bool LayoutsLength(std::size_t Size) { return formula::LayoutWidth(Size) != 0; }
 
 // The lengths screen files are saved at.
 bool ExactLength(std::size_t Size) {
@@ -69,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(buffer.pos() == 0);  // looking takes nothing
   QImage image;
   const bool read = handler.read(&image);
-  if (read) Require(IsPictureOf(image, Signed(file) ? file.subspan(128) : file));
-  if (named && LayoutsLength(file.size()) && !Signed(file)) Require(claimed && read);
-  if (!named && claimed && !Signed(file)) Require(ExactLength(file.size()));
+  if (read)
+    Require(IsPictureOf(image, plus3dos::Signed(file) ? file.subspan(128) : file));
+  if (named && LayoutsLength(file.size()) && !plus3dos::Signed(file))
+    Require(claimed && read);
+  if (!named && claimed && !plus3dos::Signed(file)) Require(ExactLength(file.size()));
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "screen_picture.h"
 #include "support/memory_surface.h"
+#include "support/plus3dos.h"
 #include "support/screen_formula.h"
 #include "uscrkiv.h"
 
@@ -33,14 +33,13 @@ void CheckScreenOf(std::span<const std::uint8_t> bytes) {
   Require(screen->data() + screen->size() == bytes.data() + bytes.size());
   Require(screen::CanBeAScreen(screen->size()));
   // A file saved behind a +3DOS header never has its header drawn.
-  const bool headed =
-      bytes.size() >= 9 && std::memcmp(bytes.data(), "PLUS3DOS\x1a", 9) == 0;
-  Require(!headed || screen->data() != bytes.data());
+  Require(!plus3dos::Signed(bytes) || screen->data() != bytes.data());
   const auto picture = screen_picture::Decode(*screen);
   const formula::LayoutPicture expected = formula::PictureOfLayout(*screen);
   Require(picture.Width == expected.width && picture.Height == expected.height);
   for (int y = 0; y < expected.height; ++y)
-    for (int x = 0; x < expected.width; ++x) Require(picture.At(x, y) == expected.pixel(x, y));
+    for (int x = 0; x < expected.width; ++x)
+      Require(picture.At(x, y) == expected.pixel(x, y));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(Layouts, MadeFilesOfEveryLayout) {
                       {12289, 512, 384}, {12352, 256, 192}, {12353, 512, 384}};
   std::uint32_t seed = 400;
   for (const Row& row : rows)
-    for (int palette = 0; palette < 3; ++palette) {
+    for (int sample = 0; sample < 3; ++sample) {
       const auto screen = formula::PseudoRandomBytes(row.length, ++seed);
       for (const auto& file : {screen, plus3dos::Headed(screen)}) {
         SCOPED_TRACE(testing::Message() << row.length << " bytes, seed " << seed

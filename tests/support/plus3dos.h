@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ inline void Put(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value
                 int size) {
   for (int i = 0; i < size; ++i)
     bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Whether a file starts with the +3DOS signature: "PLUS3DOS", then 0x1A.
+inline bool Signed(std::span<const std::uint8_t> file) {
+  return file.size() >= 9 && std::memcmp(file.data(), "PLUS3DOS\x1a", 9) == 0;
 }
 
 // Code behind a header as described.

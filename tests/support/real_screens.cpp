@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/plus3dos.h"
+
 namespace real {
 namespace {
 
@@ -14,12 +16,6 @@ std::vector<std::uint8_t> BytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot be read");
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool SavedBehindAHeader(const std::vector<std::uint8_t>& file) {
-  const std::string signature = "PLUS3DOS\x1a";
-  return file.size() > 128 &&
-         std::equal(signature.begin(), signature.end(), file.begin());
 }
 
 // The corpus's files from its MANIFEST.tsv (file, size, ...), each checked
@@ -39,7 +35,7 @@ std::vector<Screen> Listed(bool wantScreens) {
     Screen screen{name, kVariants + "/" + name, BytesOf(kVariants + "/" + name)};
     if (screen.file.size() != std::stoul(size))
       throw std::runtime_error(name + ": not the size MANIFEST.tsv states");
-    screen.start = SavedBehindAHeader(screen.file) ? 128 : 0;
+    screen.start = screen.file.size() > 128 && plus3dos::Signed(screen.file) ? 128 : 0;
     screens.push_back(std::move(screen));
   }
   return screens;

@@ -59,6 +59,16 @@ inline constexpr std::size_t kPaletteBytes = 64;
 inline constexpr std::size_t kHiColourBytes = 12288;
 inline constexpr std::size_t kHiResBytes = 12289;
 
+// The layout table by a screen's length: the picture's width, 256 for the
+// plain range (6144 to 6976) and hi-colour (12288, 12352), 512 for hi-res
+// (12289, 12353); 0 for a length that is no layout's.
+constexpr int LayoutWidth(std::size_t size) {
+  if (size >= kBitmapBytes && size <= kScreenBytes + kPaletteBytes) return kWidth;
+  if (size == kHiColourBytes || size == kHiColourBytes + kPaletteBytes) return kWidth;
+  if (size == kHiResBytes || size == kHiResBytes + kPaletteBytes) return 2 * kWidth;
+  return 0;
+}
+
 // ULAplus register GGGRRRBB: three bits a level, looked up here rather than
 // computed; blue's two bits stand for the levels 0, 3, 5 and 7.
 inline constexpr std::array<std::uint32_t, 8> kLevels = {0,   36,  73,  109,
