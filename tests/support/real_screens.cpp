@@ -53,6 +53,46 @@ const std::vector<Screen>& NotScreens() {
   return files;
 }
 
+namespace {
+
+const std::string kContainers = SCRKIV_SHARED_DIR "/corpus/containers";
+
+// MANIFEST.tsv's columns: path, bytes, sha256, format, expected, how.
+std::vector<Container> ListedContainers() {
+  std::ifstream manifest(kContainers + "/MANIFEST.tsv");
+  std::vector<Container> containers;
+  if (!manifest) return containers;
+  std::string line;
+  std::getline(manifest, line);
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string name, size, sha, format, expected;
+    if (!std::getline(fields, name, '\t') || !std::getline(fields, size, '\t') ||
+        !std::getline(fields, sha, '\t') || !std::getline(fields, format, '\t') ||
+        !std::getline(fields, expected, '\t'))
+      continue;
+    Container container{name, kContainers + "/" + name, BytesOf(kContainers + "/" + name),
+                        expected, {}};
+    if (container.file.size() != std::stoul(size))
+      throw std::runtime_error(name + ": not the size MANIFEST.tsv states");
+    if (expected == "screen") container.screen = BytesOf(container.path + ".expected.scr");
+    containers.push_back(std::move(container));
+  }
+  return containers;
+}
+
+}  // namespace
+
+const std::vector<Container>& Containers() {
+  static const std::vector<Container> containers = ListedContainers();
+  return containers;
+}
+
+std::string ContainersAbsent() {
+  return "the real tapes, snapshots and disks are not tested: " + kContainers +
+         "/MANIFEST.tsv is absent (the corpus sits beside the project in CI)";
+}
+
 std::string Absent() {
   return "the real screen files are not tested: " + kVariants +
          "/MANIFEST.tsv is absent (the corpus sits beside the project in CI)";

@@ -32,7 +32,25 @@ const std::vector<Screen>& NotScreens();
 // What a test says when it skips for want of the corpus.
 std::string Absent();
 
+// Real tapes, snapshots and disk images (../shared/corpus/containers), each
+// with the screen it holds (its NAME.expected.scr) or none: a file without
+// one, or another system's file that shares the extension.
+struct Container {
+  std::string name;                    // its path under containers/
+  std::string path;                    // where to open it
+  std::vector<std::uint8_t> file;      // all its bytes
+  std::string expected;                // "screen", "none" or "not-this-format"
+  std::vector<std::uint8_t> screen;    // the expected screen, when it has one
+};
+const std::vector<Container>& Containers();
+std::string ContainersAbsent();
+
 }  // namespace real
+
+#define SKIP_WITHOUT_REAL_CONTAINERS()                                        \
+  do {                                                                       \
+    if (real::Containers().empty()) GTEST_SKIP() << real::ContainersAbsent(); \
+  } while (false)
 
 // Skips the test, saying why, when the corpus is not beside the project.
 #define SKIP_WITHOUT_REAL_SCREENS()                              \

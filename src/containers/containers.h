@@ -1,0 +1,58 @@
+// The screen that a ZX Spectrum tape, snapshot or disk image holds: the
+// loading screen of a tape or disk, the screen a snapshot was showing. Each
+// reader works on the file's bytes in memory and knows no file, toolkit or
+// PNG; what it finds is handed on as the bytes of a screen file, so that it
+// is drawn exactly as a screen file of that layout is (screen::LayoutOf).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace containers {
+
+enum class TFormat { Tap, Tzx, Pzx, Sna, Z80, Szx, Trd, Scl, Dsk };
+
+// No real file of these formats comes near this: the largest, a TR-DOS or
+// +3 disk image, is under a mebibyte. Larger files are refused unread.
+inline constexpr std::size_t kLargestContainer = 16 << 20;
+
+// A screen found, as the bytes of a screen file (6912 bytes for a plain
+// screen; a Timex or ULAplus layout's length where the snapshot says so),
+// or, when there is none, one line that says why.
+struct TFound {
+  std::vector<std::uint8_t> Screen;
+  std::string Why;
+  bool HasScreen() const { return !Screen.empty(); }
+};
+TFound Found(std::span<const std::uint8_t> Screen);
+TFound NotFound(std::string Why);
+
+// The format that a file's first bytes announce: TZX, PZX, SZX, SCL and
+// DSK images carry a signature; TAP, SNA, Z80 and TRD files have none.
+std::optional<TFormat> FormatBySignature(std::span<const std::uint8_t> Head);
+// The format that a file's name gives by its extension, in any case.
+std::optional<TFormat> FormatByName(std::string_view Path);
+// The format of a file: its signature where it has one, else its name.
+std::optional<TFormat> FormatOf(std::string_view Path,
+                                std::span<const std::uint8_t> Head);
+
+// The screen that a file of Format holds.
+TFound ScreenIn(TFormat Format, std::span<const std::uint8_t> File);
+
+// The readers, by family (tapes.cpp, snapshots.cpp, disks.cpp).
+TFound ScreenOfTap(std::span<const std::uint8_t> File);
+TFound ScreenOfTzx(std::span<const std::uint8_t> File);
+TFound ScreenOfPzx(std::span<const std::uint8_t> File);
+TFound ScreenOfSna(std::span<const std::uint8_t> File);
+TFound ScreenOfZ80(std::span<const std::uint8_t> File);
+TFound ScreenOfSzx(std::span<const std::uint8_t> File);
+TFound ScreenOfTrd(std::span<const std::uint8_t> File);
+TFound ScreenOfScl(std::span<const std::uint8_t> File);
+TFound ScreenOfDsk(std::span<const std::uint8_t> File);
+
+}  // namespace containers

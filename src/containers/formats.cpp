@@ -1,0 +1,98 @@
+// Which container a file is, and the reader for it.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "bytes.h"
+#include "containers.h"
+
+namespace containers {
+
+TFound Found(std::span<const std::uint8_t> Screen) {
+  return TFound{{Screen.begin(), Screen.end()}, {}};
+}
+TFound NotFound(std::string Why) { return TFound{{}, std::move(Why)}; }
+
+namespace {
+
+struct TSignature {
+  std::string_view Text;
+  TFormat Format;
+};
+// SCL's "SINCLAIR" is followed by a file count; TRD images have no signature.
+constexpr std::array kSignatures = {
+    TSignature{"ZXTape!\x1a", TFormat::Tzx},
+    TSignature{"PZXT", TFormat::Pzx},
+    TSignature{"ZXST", TFormat::Szx},
+    TSignature{"SINCLAIR", TFormat::Scl},
+    TSignature{"MV - CPC", TFormat::Dsk},
+    TSignature{"EXTENDED CPC DSK File", TFormat::Dsk},
+};
+
+struct TExtension {
+  std::string_view Text;
+  TFormat Format;
+};
+constexpr std::array kExtensions = {
+    TExtension{"tap", TFormat::Tap}, TExtension{"tzx", TFormat::Tzx},
+    TExtension{"pzx", TFormat::Pzx}, TExtension{"sna", TFormat::Sna},
+    TExtension{"z80", TFormat::Z80}, TExtension{"szx", TFormat::Szx},
+    TExtension{"trd", TFormat::Trd}, TExtension{"scl", TFormat::Scl},
+    TExtension{"dsk", TFormat::Dsk},
+};
+
+}  // namespace
+
+std::optional<TFormat> FormatBySignature(std::span<const std::uint8_t> Head) {
+  const TBytes head(Head);
+  for (const auto& signature : kSignatures)
+    if (head.HasText(0, signature.Text)) return signature.Format;
+  return std::nullopt;
+}
+
+std::optional<TFormat> FormatByName(std::string_view Path) {
+  const auto dot = Path.rfind('.');
+  const auto slash = Path.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::nullopt;
+  std::string extension(Path.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  for (const auto& known : kExtensions)
+    if (extension == known.Text) return known.Format;
+  return std::nullopt;
+}
+
+std::optional<TFormat> FormatOf(std::string_view Path,
+                                std::span<const std::uint8_t> Head) {
+  if (const auto bySignature = FormatBySignature(Head)) return bySignature;
+  return FormatByName(Path);
+}
+
+TFound ScreenIn(TFormat Format, std::span<const std::uint8_t> File) {
+  switch (Format) {
+    case TFormat::Tap:
+      return ScreenOfTap(File);
+    case TFormat::Tzx:
+      return ScreenOfTzx(File);
+    case TFormat::Pzx:
+      return ScreenOfPzx(File);
+    case TFormat::Sna:
+      return ScreenOfSna(File);
+    case TFormat::Z80:
+      return ScreenOfZ80(File);
+    case TFormat::Szx:
+      return ScreenOfSzx(File);
+    case TFormat::Trd:
+      return ScreenOfTrd(File);
+    case TFormat::Scl:
+      return ScreenOfScl(File);
+    case TFormat::Dsk:
+      return ScreenOfDsk(File);
+  }
+  return NotFound("not a known container");
+}
+
+}  // namespace containers
