@@ -1,12 +1,13 @@
 // The readers of tapes, snapshots and disk images, on files the tests make
 // from each format's own description with a screen they chose, on the ways
 // such files are broken, and on the real files of the shared corpus.
+#include "containers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "containers.h"
 #include "support/containers_made.h"
 #include "support/plus3dos.h"
 #include "support/real_screens.h"
@@ -29,8 +30,8 @@ containers::TFound Read(TFormat format, const Bytes& file) {
 void ExpectScreen(TFormat format, const Bytes& file, const Bytes& screen) {
   const auto found = Read(format, file);
   EXPECT_EQ(found.Why, "");
-  EXPECT_TRUE(found.Screen == screen) << "a different screen, of " << found.Screen.size()
-                                      << " bytes";
+  EXPECT_TRUE(found.Screen == screen)
+      << "a different screen, of " << found.Screen.size() << " bytes";
 }
 
 void ExpectNone(TFormat format, const Bytes& file, const std::string& why) {
@@ -53,19 +54,26 @@ std::vector<TapeCase> TapeCases(const Bytes& first, const Bytes& second) {
   const Bytes program(100, 0x20);
   const Bytes odd(6911, 7);
   return {
-      {"a screen behind its header", {made::Header(0, "loader", 100, 10), made::Data(program),
-                                      made::Header(3, "screen", 6912, 16384), made::Data(first)}, 0},
-      {"a headerless screen", {made::Header(0, "loader", 100, 10), made::Data(program),
-                               made::Data(first)}, 0},
+      {"a screen behind its header",
+       {made::Header(0, "loader", 100, 10), made::Data(program),
+        made::Header(3, "screen", 6912, 16384), made::Data(first)},
+       0},
+      {"a headerless screen",
+       {made::Header(0, "loader", 100, 10), made::Data(program), made::Data(first)},
+       0},
       {"a screen loaded elsewhere, then one at 16384",
        {made::Header(3, "pic", 6912, 32768), made::Data(first),
-        made::Header(3, "screen", 6912, 16384), made::Data(second)}, 1},
+        made::Header(3, "screen", 6912, 16384), made::Data(second)},
+       1},
       {"a program of a screen's length, then a screen",
        {made::Header(0, "screen", 6912, 16384), made::Data(first),
-        made::Header(3, "screen", 6912, 16384), made::Data(second)}, 1},
+        made::Header(3, "screen", 6912, 16384), made::Data(second)},
+       1},
       {"a header with no data after it", {made::Header(3, "screen", 6912, 16384)}, -1},
       {"BASIC only", {made::Header(0, "loader", 100, 10), made::Data(program)}, -1},
-      {"a block one byte short", {made::Header(3, "screen", 6912, 16384), made::Data(odd)}, -1},
+      {"a block one byte short",
+       {made::Header(3, "screen", 6912, 16384), made::Data(odd)},
+       -1},
       {"a screen's bytes with a header's flag", {made::TapeBlock(0x00, first)}, -1},
   };
 }
@@ -83,15 +91,18 @@ TEST(Tapes, FindTheLoadingScreenInEachFormat) {
       pure.push_back(block[0] == 0x00 ? made::Standard(block) : made::PureData(block));
     }
     const std::vector<std::pair<TFormat, Bytes>> files = {
-        {TFormat::Tap, made::Tap(tape.blocks)}, {TFormat::Tzx, made::Tzx(standard)},
-        {TFormat::Tzx, made::Tzx(turbo)},       {TFormat::Tzx, made::Tzx(pure)},
+        {TFormat::Tap, made::Tap(tape.blocks)},
+        {TFormat::Tzx, made::Tzx(standard)},
+        {TFormat::Tzx, made::Tzx(turbo)},
+        {TFormat::Tzx, made::Tzx(pure)},
         {TFormat::Pzx, made::Pzx(tape.blocks)}};
     for (std::size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE("file " + std::to_string(i));
       if (tape.expected < 0)
         ExpectNone(files[i].first, files[i].second, "no loading screen");
       else
-        ExpectScreen(files[i].first, files[i].second, tape.expected == 0 ? first : second);
+        ExpectScreen(files[i].first, files[i].second,
+                     tape.expected == 0 ? first : second);
     }
   }
 }
@@ -100,14 +111,14 @@ TEST(Tapes, FindTheLoadingScreenInEachFormat) {
 // layout; texts, jumps and loops are stepped over, never followed.
 TEST(Tapes, TzxScreenBlockAndBlocksThatCarryNoData) {
   const Bytes first = Screen(3), stored = Screen(4), hiRes = Screen(5, 12289);
-  const Bytes screenTape = made::Tzx({made::Standard(made::Header(3, "screen", 6912, 16384)),
-                                      made::Standard(made::Data(first)),
-                                      made::ScreenInfo(stored, "Loading screen")});
+  const Bytes screenTape = made::Tzx(
+      {made::Standard(made::Header(3, "screen", 6912, 16384)),
+       made::Standard(made::Data(first)), made::ScreenInfo(stored, "Loading screen")});
   ExpectScreen(TFormat::Tzx, screenTape, stored);
   ExpectScreen(TFormat::Tzx, made::Tzx({made::ScreenInfo(hiRes)}), hiRes);
-  const Bytes looping = made::Tzx({made::Text("Side A"), made::LoopStart(65535), made::Jump(-1),
-                                   made::Jump(0), made::LoopEnd(),
-                                   made::Standard(made::Data(first))});
+  const Bytes looping =
+      made::Tzx({made::Text("Side A"), made::LoopStart(65535), made::Jump(-1),
+                 made::Jump(0), made::LoopEnd(), made::Standard(made::Data(first))});
   ExpectScreen(TFormat::Tzx, looping, first);
   // An archive information block whose length word is a byte short of its
   // texts: the block ends where its texts do.
@@ -116,12 +127,14 @@ TEST(Tapes, TzxScreenBlockAndBlocksThatCarryNoData) {
   made::Append(archive, made::Bytes{0x03, 4});
   made::Append(archive, std::string_view("Year"));
   made::Put(archive, 1, static_cast<std::uint32_t>(archive.size() - 3 - 1), 2);
-  ExpectScreen(TFormat::Tzx, made::Tzx({archive, made::Standard(made::Data(first))}), first);
+  ExpectScreen(TFormat::Tzx, made::Tzx({archive, made::Standard(made::Data(first))}),
+               first);
   // A block of an ID that came after this reader: skipped by its 4-byte length.
   Bytes future{0x4B};
   made::Number(future, 3, 4);
   made::Append(future, made::Bytes{1, 2, 3});
-  ExpectScreen(TFormat::Tzx, made::Tzx({future, made::Standard(made::Data(first))}), first);
+  ExpectScreen(TFormat::Tzx, made::Tzx({future, made::Standard(made::Data(first))}),
+               first);
 }
 
 // Lengths that run past the file, and a tape cut short at every byte:
@@ -143,9 +156,12 @@ TEST(Tapes, LengthsPastTheEndAndEveryCut) {
       {TFormat::Pzx, made::Pzx({made::Header(3, "s", 6912, 16384), made::Data(first)})}};
   for (const auto& [format, file] : whole)
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
-      const auto found = Read(format, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
-      if (found.HasScreen()) ASSERT_TRUE(found.Screen == first) << "cut at " << cut;
-      else ASSERT_FALSE(found.Why.empty()) << "cut at " << cut;
+      const auto found = Read(
+          format, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+      if (found.HasScreen())
+        ASSERT_TRUE(found.Screen == first) << "cut at " << cut;
+      else
+        ASSERT_FALSE(found.Why.empty()) << "cut at " << cut;
     }
 }
 
@@ -153,11 +169,14 @@ TEST(Tapes, LengthsPastTheEndAndEveryCut) {
 
 TEST(Snapshots, SnaShowsBank5OrBank7) {
   const Bytes shown = Screen(10), other = Screen(11);
-  struct Case { std::uint8_t port; unsigned bank; };
+  struct Case {
+    std::uint8_t port;
+    unsigned bank;
+  };
   // Bank 7 shown, paged at 0xC000 or stored with the others; bank 5 shown
   // while 7 or 2 is paged (2: bank 2 is then stored twice, six banks follow).
-  for (const Case c : {Case{0x0F, 7}, Case{0x08, 7}, Case{0x0B, 7}, Case{0x07, 5}, Case{0x02, 5},
-                       Case{0x00, 5}}) {
+  for (const Case c : {Case{0x0F, 7}, Case{0x08, 7}, Case{0x0B, 7}, Case{0x07, 5},
+                       Case{0x02, 5}, Case{0x00, 5}}) {
     SCOPED_TRACE(testing::Message() << "port 0x7FFD " << int{c.port});
     made::Memory memory(c.port);
     memory.Show(c.bank, shown);
@@ -178,22 +197,36 @@ TEST(Snapshots, Z80EveryVersionAndMachine) {
   memory.Show(7, other);
   ExpectScreen(TFormat::Z80, made::Z80Version1(memory, false), shown);
   ExpectScreen(TFormat::Z80, made::Z80Version1(memory, true), shown);
-  struct Case { int version; std::uint8_t hardware; bool is128K; std::uint8_t port; bool packed; };
-  // Hardware 3 is a 128K machine in version 2 and a 48K one in version 3.
-  for (const Case c : {Case{2, 0, false, 0, true}, Case{2, 3, true, 0, true},
-                       Case{3, 3, false, 0, false}, Case{3, 4, true, 0x10, true},
-                       Case{3, 12, true, 0, false}, Case{3, 9, true, 0x07, true}}) {
-    SCOPED_TRACE(testing::Message() << "version " << c.version << ", machine " << int{c.hardware});
-    ExpectScreen(TFormat::Z80, made::Z80Pages(memory, c.version, c.hardware, c.is128K, c.port, 0, c.packed), shown);
+  struct Case {
+    int version;
+    std::uint8_t hardware;
+    bool is128K;
+    std::uint8_t port;  // byte 35: port 0x7FFD on 128K machines, other things on 48K ones
+    bool packed;
+  };
+  // Bit 3 of port 0x7FFD shows bank 7 on a 128K machine and means nothing
+  // on a 48K one. Hardware 3 is a 128K machine in version 2 and a 48K one
+  // in version 3.
+  const Case cases[] = {
+      {2, 0, false, 0x08, true},  {2, 3, true, 0x08, true},   {2, 4, true, 0x07, false},
+      {3, 3, false, 0x08, false}, {3, 0, false, 0x0F, true},  {3, 4, true, 0x10, true},
+      {3, 4, true, 0x08, true},   {3, 12, true, 0x00, false}, {3, 9, true, 0x0F, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << ", machine "
+                                    << int{c.hardware} << ", port " << int{c.port});
+    const bool bank7 = c.is128K && (c.port & 8);
+    ExpectScreen(
+        TFormat::Z80,
+        made::Z80Pages(memory, c.version, c.hardware, c.is128K, c.port, 0, c.packed),
+        bank7 ? other : shown);
   }
-  // Bank 7 shown on a 128K machine.
-  ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 4, true, 0x08, 0, true), other);
 }
 
 // A Timex machine's video mode (port 0xFF) gives the layout: hi-res keeps
 // the port as its colour byte; hi-colour; the second screen.
 TEST(Snapshots, TimexModes) {
-  const Bytes hiRes = Screen(14, 12288), hiColour = Screen(15, 12288), second = Screen(16);
+  const Bytes hiRes = Screen(14, 12288), hiColour = Screen(15, 12288),
+              second = Screen(16);
   for (const unsigned ink : {0u, 3u, 7u}) {
     const auto port = static_cast<std::uint8_t>(0x06 | ink << 3);
     made::Memory memory(40 + ink);
@@ -201,12 +234,15 @@ TEST(Snapshots, TimexModes) {
     Bytes expected = hiRes;
     expected.push_back(port);
     SCOPED_TRACE(testing::Message() << "port 0xFF " << int{port});
-    ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 14, false, 0, port, true), expected);
-    ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 8, .portFF = port}), expected);
+    ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 14, false, 0, port, true),
+                 expected);
+    ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 8, .portFF = port}),
+                 expected);
   }
   made::Memory memory(50);
   memory.ShowTimex(5, hiColour);
-  ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 15, false, 0, 0x02, false), hiColour);
+  ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 15, false, 0, 0x02, false),
+               hiColour);
   memory.Show(5, second, 0x2000);
   ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 8, .portFF = 0x01}), second);
 }
@@ -219,11 +255,16 @@ TEST(Snapshots, SzxBanksPackedOrNotAndPalettes) {
   for (const bool packed : {false, true}) {
     SCOPED_TRACE(packed ? "zlib" : "stored");
     ExpectScreen(TFormat::Szx, made::Szx(memory, {.packed = packed}), shown);
-    ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 2, .port7ffd = 0x08, .packed = packed}), other);
-    ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 2, .port7ffd = 0x07, .packed = packed}), shown);
+    ExpectScreen(TFormat::Szx,
+                 made::Szx(memory, {.machine = 2, .port7ffd = 0x08, .packed = packed}),
+                 other);
+    ExpectScreen(TFormat::Szx,
+                 made::Szx(memory, {.machine = 2, .port7ffd = 0x07, .packed = packed}),
+                 shown);
     Bytes withPalette = shown;
     made::Append(withPalette, palette);
-    ExpectScreen(TFormat::Szx, made::Szx(memory, {.packed = packed, .palette = palette}), withPalette);
+    ExpectScreen(TFormat::Szx, made::Szx(memory, {.packed = packed, .palette = palette}),
+                 withPalette);
   }
   // Port 0x7FFD means nothing to a 48K machine.
   ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 1, .port7ffd = 0x08}), shown);
@@ -235,9 +276,11 @@ TEST(Snapshots, BrokenSnapshots) {
   const Bytes bank5 = memory.banks[5];
   Bytes tooLong = bank5;
   tooLong.push_back(1);
-  ExpectNone(TFormat::Szx, made::Szx(memory, {.packed = true, .bank5Instead = made::Deflate(tooLong)}),
+  ExpectNone(TFormat::Szx,
+             made::Szx(memory, {.packed = true, .bank5Instead = made::Deflate(tooLong)}),
              "does not inflate to 16 KiB");
-  ExpectNone(TFormat::Szx, made::Szx(memory, {.bank5Instead = Bytes(bank5.begin(), bank5.end() - 1)}),
+  ExpectNone(TFormat::Szx,
+             made::Szx(memory, {.bank5Instead = Bytes(bank5.begin(), bank5.end() - 1)}),
              "not 16 KiB");
   // Z80: a page whose run goes one byte past 16 KiB; a version 1 file whose
   // runs go past 48K; a page that ends inside a run.
@@ -271,7 +314,8 @@ TEST(Snapshots, RunLengthsAreExact) {
   Bytes screen = Screen(20);
   for (std::size_t i = 0; i < 2000; i += 50)
     std::fill(screen.begin() + static_cast<std::ptrdiff_t>(i),
-              screen.begin() + static_cast<std::ptrdiff_t>(i + 5 + i / 100), static_cast<std::uint8_t>(0xED * (i % 100 == 0)));
+              screen.begin() + static_cast<std::ptrdiff_t>(i + 5 + i / 100),
+              static_cast<std::uint8_t>(0xED * (i % 100 == 0)));
   memory.Show(5, screen);
   ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 2, 0, false, 0, 0, true), screen);
   ExpectScreen(TFormat::Z80, made::Z80Version1(memory, true), screen);
@@ -281,7 +325,7 @@ TEST(Snapshots, RunLengthsAreExact) {
 
 std::vector<made::DiskFile> DiskFiles(const Bytes& screen) {
   return {{"boot", 'B', 100, 100, Bytes(100, 0x20)},
-          {"pic", 'C', 32768, 6912, Screen(90)},   // a screen's length, loaded elsewhere
+          {"pic", 'C', 32768, 6912, Screen(90)},  // a screen's length, loaded elsewhere
           {"screen", 'C', 16384, 6912, screen},
           {"game", 'C', 24000, 30000, Bytes(30000, 1)}};
 }
@@ -331,9 +375,11 @@ TEST(Disks, Plus3ScreenThroughTheDirectory) {
   // from track 1): block 12 is track 3's sectors 7 and 8. Without sector 7
   // the screen's file cannot be read; without track 1's sector 3 the
   // directory cannot.
-  ExpectNone(TFormat::Dsk, made::Plus3Dsk(Plus3Files(screen), {.dropTrack = 3, .dropSectors = {7}}),
+  ExpectNone(TFormat::Dsk,
+             made::Plus3Dsk(Plus3Files(screen), {.dropTrack = 3, .dropSectors = {7}}),
              "sectors are not on the image");
-  ExpectNone(TFormat::Dsk, made::Plus3Dsk(Plus3Files(screen), {.dropTrack = 1, .dropSectors = {3}}),
+  ExpectNone(TFormat::Dsk,
+             made::Plus3Dsk(Plus3Files(screen), {.dropTrack = 1, .dropSectors = {3}}),
              "directory's sectors are not on the image");
   ExpectNone(TFormat::Dsk, made::Plus3Dsk({Plus3Files(screen)[0], Plus3Files(screen)[1]}),
              "no +3DOS CODE file");
@@ -350,7 +396,9 @@ TEST(Disks, Plus3ScreenThroughTheDirectory) {
 // ---- Which reader ---------------------------------------------------------
 
 TEST(Formats, BySignatureThenByName) {
-  const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+  const auto bytes = [](std::string_view text) {
+    return Bytes(text.begin(), text.end());
+  };
   EXPECT_EQ(containers::FormatOf("a.tap", bytes("ZXTape!\x1a\x01\x14")), TFormat::Tzx);
   EXPECT_EQ(containers::FormatOf("a", bytes("PZXT")), TFormat::Pzx);
   EXPECT_EQ(containers::FormatOf("a", bytes("ZXST")), TFormat::Szx);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/containers_made.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/real_screens.h"
@@ -396,6 +397,131 @@ TEST(Thumbnailer, ScreensBehindAPlus3DosHeader) {
     EXPECT_EQ(refused.errors, "scrkiv-thumbnailer: " + file + ": not a screen file (" +
                                   std::to_string(bytes.size()) + " bytes)\n");
     EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A made file of each format, named as a user keeps it, with the screen
+// the thumbnail must show.
+struct MadeContainer {
+  std::string name;
+  made::Bytes file, screen;
+};
+
+std::vector<MadeContainer> MadeContainers() {
+  const auto screen = formula::PseudoRandomBytes(6912, 61);
+  const auto hiRes = formula::PseudoRandomBytes(12288, 62);
+  const auto palette = formula::PseudoRandomBytes(64, 63);
+  std::vector<MadeContainer> files;
+  const auto tape = std::vector<made::Bytes>{made::Header(3, "screen", 6912, 16384),
+                                             made::Data(screen)};
+  files.push_back({"game.tap", made::Tap(tape), screen});
+  files.push_back(
+      {"game.tzx", made::Tzx({made::Turbo(tape[0]), made::Turbo(tape[1])}), screen});
+  files.push_back({"game.pzx", made::Pzx(tape), screen});
+  files.push_back(
+      {"game.trd", made::Trd({{"screen", 'C', 16384, 6912, screen}}), screen});
+  files.push_back(
+      {"game.scl", made::Scl({{"screen", 'C', 16384, 6912, screen}}), screen});
+  files.push_back(
+      {"game.dsk", made::Plus3Dsk({{"SCREEN", plus3dos::Headed(screen)}}), screen});
+  made::Memory memory(64);
+  memory.Show(5, screen);
+  files.push_back({"game.sna", made::Sna48K(memory), screen});
+  made::Bytes withPalette = screen;
+  withPalette.insert(withPalette.end(), palette.begin(), palette.end());
+  files.push_back(
+      {"game.szx", made::Szx(memory, {.packed = true, .palette = palette}), withPalette});
+  memory.ShowTimex(5, hiRes);
+  made::Bytes hiResFile = hiRes;
+  hiResFile.push_back(0x06 | 2 << 3);
+  files.push_back({"timex.z80",
+                   made::Z80Pages(memory, 3, 14, false, 0, 0x06 | 2 << 3, true),
+                   hiResFile});
+  return files;
+}
+
+// Each format's made file at a thumbnail's sizes and at the picture's own,
+// given as a path and as a URI; its signature tells a renamed file.
+TEST(Thumbnailer, TapesSnapshotsAndDisks) {
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  for (const auto& made : MadeContainers()) {
+    const std::string input = dir.Write(made.name, made.file);
+    const int width = check::LayoutPicture(made.screen).width;
+    for (const int size : {128, 256, width}) {
+      SCOPED_TRACE(made.name + " at " + std::to_string(size));
+      const Result result = RunThumbnailer({"-s", std::to_string(size), input, output});
+      EXPECT_EQ(result.status, 0) << result.errors;
+      EXPECT_EQ(result.errors, "");
+      ExpectThumbnailOf(made.screen, ReadPng(output), size, size * 3 / 4);
+    }
+  }
+  const auto tzx = MadeContainers()[1];
+  const Result renamed = RunThumbnailer({dir.Write("game.bin", tzx.file), output});
+  EXPECT_EQ(renamed.status, 0) << renamed.errors;
+  ExpectThumbnailOf(tzx.screen, ReadPng(output), 256, 192);
+}
+
+// A container without a screen, one cut short, another system's file of
+// the same name, one larger than any real one (refused unread): status 1,
+// one line that says why, nothing written.
+TEST(Thumbnailer, ContainersWithoutAScreen) {
+  TempDir dir;
+  const auto basic =
+      made::Tap({made::Header(0, "loader", 10, 10), made::Data(made::Bytes(10, 0))});
+  auto cut = MadeContainers()[0].file;
+  cut.resize(cut.size() - 1);
+  const std::string text = "! scale.scl\n!\nTwelve tones\n 12\n!\n 100.0\n";
+  const std::string huge = dir.path() / "huge.tap";
+  { std::ofstream(huge).put('x'); }
+  std::filesystem::resize_file(huge, (16 << 20) + 1);
+  struct Row {
+    std::string input, message;
+  };
+  const Row rows[] = {
+      {dir.Write("basic.tap", basic), "no loading screen among its 2 data blocks"},
+      {dir.Write("cut.tap", cut), "a block at byte 21 runs past the end"},
+      {dir.Write("scale.scl", made::Bytes(text.begin(), text.end())), "no SCL signature"},
+      {dir.Write("cpc.sna", made::Bytes(65792, 0)),
+       "its length does not fit the bank paged in (0)"},
+      {huge, "larger than any tape, snapshot or disk image (16777217 bytes)"},
+      {dir.Write("unknown.bin", made::Bytes(49179, 0)),
+       "not a screen file (49179 bytes)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const std::string output = dir.path() / "out.png";
+    const Result result = RunThumbnailer({"-s", "128", row.input, output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "scrkiv-thumbnailer: " + row.input + ": " + row.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is written";
+  }
+}
+
+// The real tapes, snapshots and disks of the shared corpus: the expected
+// screen where there is one, no thumbnail where there is none.
+TEST(Thumbnailer, RealContainers) {
+  SKIP_WITHOUT_REAL_CONTAINERS();
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  for (const auto& container : real::Containers()) {
+    SCOPED_TRACE(container.name);
+    std::filesystem::remove(output);
+    const Result result = RunThumbnailer({"-s", "128", container.path, output});
+    if (container.expected == "screen") {
+      EXPECT_EQ(result.status, 0) << result.errors;
+      ExpectThumbnailOf(container.screen, ReadPng(output), 128, 96);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1)
+          << result.errors;
+      EXPECT_FALSE(std::filesystem::exists(output));
+    }
   }
 }
 

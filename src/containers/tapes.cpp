@@ -91,32 +91,57 @@ std::optional<TData> ScreenInfo(TData Info) {
 }
 
 // Where a TZX block's body ends and, for blocks that carry tape data,
-// where that data lies. Unknown blocks follow the format's extension rule:
-// a 4-byte length after the ID.
+// where that data lies.
 struct TTzxBlock {
   std::optional<std::size_t> End;  // nothing when a length runs past the file
   std::optional<TData> Data;
 };
 
-// A block whose body is Fixed bytes, then a Width-byte count of Unit bytes
-// found at CountAt within it.
-TTzxBlock Counted(const TBytes& File, std::size_t Body, std::size_t Fixed,
-                  std::size_t CountAt, int Width, std::size_t Unit = 1) {
-  const auto count = File.Number(Body + CountAt, Width);
-  if (!count) return {};
-  const std::size_t size = Fixed + static_cast<std::size_t>(*count) * Unit;
-  if (!File.Has(Body, size)) return {};
-  return {Body + size, std::nullopt};
-}
+// A TZX block's body: Fixed bytes, then Count x Unit bytes more, the count
+// being the Width-byte number at CountAt (no count for Width 0). The data
+// blocks' count is their data's length, and the data follows the fixed part.
+struct TShape {
+  std::uint8_t Id;
+  std::size_t Fixed, CountAt;
+  int Width;
+  std::size_t Unit;
+  bool Carries;
+};
+constexpr TShape kShapes[] = {
+    {0x10, 4, 2, 2, 1, true},     // standard speed data: pause, length
+    {0x11, 18, 15, 3, 1, true},   // turbo speed data: timings, length
+    {0x14, 10, 7, 3, 1, true},    // pure data: timings, length
+    {0x12, 4, 0, 0, 0, false},    // pure tone
+    {0x13, 1, 0, 1, 2, false},    // pulses
+    {0x15, 8, 5, 3, 1, false},    // direct recording
+    {0x20, 2, 0, 0, 0, false},    // pause
+    {0x21, 1, 0, 1, 1, false},    // group start
+    {0x22, 0, 0, 0, 0, false},    // group end
+    {0x23, 2, 0, 0, 0, false},    // jump
+    {0x24, 2, 0, 0, 0, false},    // loop start
+    {0x25, 0, 0, 0, 0, false},    // loop end
+    {0x26, 2, 0, 2, 2, false},    // call sequence
+    {0x27, 0, 0, 0, 0, false},    // return
+    {0x28, 2, 0, 2, 1, false},    // select
+    {0x30, 1, 0, 1, 1, false},    // text
+    {0x31, 2, 1, 1, 1, false},    // message
+    {0x33, 1, 0, 1, 3, false},    // hardware
+    {0x34, 8, 0, 0, 0, false},    // emulation information
+    {0x35, 20, 16, 4, 1, false},  // custom information
+    {0x40, 4, 1, 3, 1, false},    // snapshot
+    {0x5A, 9, 0, 0, 0, false},    // glue: another file's header
+};
+// Blocks not above (0x16-0x19, 0x2A, 0x2B, later ones) follow the format's
+// extension rule: a 4-byte length after the ID.
+constexpr TShape kExtension = {0, 4, 0, 4, 1, false};
 
-// A data-carrying block: Fixed bytes of timings ending in the data's length,
-// a Width-byte number at LengthAt, then the data.
-TTzxBlock Carrying(const TBytes& File, std::size_t Body, std::size_t Fixed,
-                   std::size_t LengthAt, int Width) {
-  const auto length = File.Number(Body + LengthAt, Width);
-  const auto data = length ? File.Slice(Body + Fixed, *length) : std::nullopt;
-  if (!data) return {};
-  return {Body + Fixed + *length, data};
+TTzxBlock Shaped(const TBytes& File, std::size_t Body, const TShape& Shape) {
+  const auto count = Shape.Width ? File.Number(Body + Shape.CountAt, Shape.Width) : 0u;
+  if (!count) return {};
+  const std::size_t size = Shape.Fixed + std::size_t{*count} * Shape.Unit;
+  if (!File.Has(Body, size)) return {};
+  if (!Shape.Carries) return {Body + size, std::nullopt};
+  return {Body + size, File.Slice(Body + Shape.Fixed, *count)};
 }
 
 // Archive information (0x32): a length word, then a count of texts, each an
@@ -135,51 +160,10 @@ TTzxBlock ArchiveInfo(const TBytes& File, std::size_t Body) {
 }
 
 TTzxBlock TzxBlock(const TBytes& File, std::uint8_t Id, std::size_t Body) {
-  switch (Id) {
-    case 0x10:
-      return Carrying(File, Body, 4, 2, 2);  // standard speed
-    case 0x11:
-      return Carrying(File, Body, 18, 15, 3);  // turbo speed
-    case 0x14:
-      return Carrying(File, Body, 10, 7, 3);  // pure data
-    case 0x12:
-      return Counted(File, Body, 4, 0, 1, 0);  // pure tone
-    case 0x13:
-      return Counted(File, Body, 1, 0, 1, 2);  // pulses
-    case 0x15:
-      return Counted(File, Body, 8, 5, 3);  // direct recording
-    case 0x20:
-    case 0x23:
-    case 0x24:  // pause, jump, loop
-      return Counted(File, Body, 2, 0, 1, 0);
-    case 0x21:
-    case 0x30:
-      return Counted(File, Body, 1, 0, 1);  // group, text
-    case 0x22:
-    case 0x25:
-    case 0x27:
-      return {Body, std::nullopt};  // ends, return
-    case 0x26:
-      return Counted(File, Body, 2, 0, 2, 2);  // call sequence
-    case 0x28:
-      return Counted(File, Body, 2, 0, 2);  // select
-    case 0x32:
-      return ArchiveInfo(File, Body);
-    case 0x31:
-      return Counted(File, Body, 2, 1, 1);  // message
-    case 0x33:
-      return Counted(File, Body, 1, 0, 1, 3);  // hardware
-    case 0x34:
-      return Counted(File, Body, 8, 0, 1, 0);  // emulation info
-    case 0x35:
-      return Counted(File, Body, 20, 16, 4);  // custom info
-    case 0x40:
-      return Counted(File, Body, 4, 1, 3);  // snapshot
-    case 0x5A:
-      return Counted(File, Body, 9, 0, 1, 0);  // glue
-    default:
-      return Counted(File, Body, 4, 0, 4);  // 0x16-0x19, 0x2A, 0x2B, new ones
-  }
+  if (Id == 0x32) return ArchiveInfo(File, Body);
+  for (const TShape& shape : kShapes)
+    if (shape.Id == Id) return Shaped(File, Body, shape);
+  return Shaped(File, Body, kExtension);
 }
 
 // TZX: "ZXTape!", 0x1A and the version, then blocks, each an ID and a body.

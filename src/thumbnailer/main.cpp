@@ -1,5 +1,6 @@
-// scrkiv-thumbnailer: makes a PNG thumbnail of a ZX Spectrum screen file, for
-// the desktop's thumbnail services.
+// scrkiv-thumbnailer: makes a PNG thumbnail of a ZX Spectrum screen file, or
+// of the screen a tape, snapshot or disk image holds, for the desktop's
+// thumbnail services.
 // Usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT
 #include <fcntl.h>
 #include <malloc.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "containers.h"
 #include "png_file.h"
 #include "thumbnail.h"
 
@@ -84,8 +88,87 @@ ssize_t ReadUpTo(int Fd, std::span<std::uint8_t> Buffer) {
   return static_cast<ssize_t>(total);
 }
 
-// The file's bytes when they hold a screen (screen::ScreenOf); otherwise one
-// line on standard error and nothing.
+// All of a regular file's bytes, or why not: one byte more than its size
+// is asked for, to see it end where it should.
+std::optional<std::vector<std::uint8_t>> ReadWhole(int Fd, std::size_t Size,
+                                                   std::string& Why) {
+  std::vector<std::uint8_t> bytes(Size + 1);
+  const ssize_t got = ReadUpTo(Fd, bytes);
+  if (got < 0) {
+    Why = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (static_cast<std::size_t>(got) != Size) {
+    Why = "changed while it was read";
+    return std::nullopt;
+  }
+  bytes.resize(Size);
+  return bytes;
+}
+
+std::string NotAScreen(std::size_t Size) {
+  return "not a screen file (" + std::to_string(Size) + " bytes)";
+}
+
+// A screen file's bytes: the file's own, when it holds a screen
+// (screen::ScreenOf), copied out.
+std::optional<std::vector<std::uint8_t>> ScreenFile(int Fd, std::size_t Size,
+                                                    std::string& Why) {
+  auto bytes = ReadWhole(Fd, Size, Why);
+  if (!bytes) return std::nullopt;
+  const auto screen = screen::ScreenOf(*bytes);
+  if (!screen) {
+    Why = NotAScreen(Size);
+    return std::nullopt;
+  }
+  return std::vector<std::uint8_t>(screen->begin(), screen->end());
+}
+
+// The screen that a tape, snapshot or disk image of Format holds, as a
+// screen file's bytes.
+std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, std::size_t Size,
+                                                         containers::TFormat Format,
+                                                         std::string& Why) {
+  if (Size > containers::kLargestContainer) {
+    Why = "larger than any tape, snapshot or disk image (" + std::to_string(Size) +
+          " bytes)";
+    return std::nullopt;
+  }
+  const auto bytes = ReadWhole(Fd, Size, Why);
+  if (!bytes) return std::nullopt;
+  auto found = containers::ScreenIn(Format, *bytes);
+  if (!found.HasScreen()) {
+    Why = found.Why;
+    return std::nullopt;
+  }
+  return std::move(found.Screen);
+}
+
+// The extension of the path's last name, in lower case ("" for none).
+std::string ExtensionOf(const std::string& Path) {
+  const auto dot = Path.rfind('.'), slash = Path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = Path.substr(dot + 1);
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// The container format of a file not named .scr: its signature (the file's
+// first bytes), else its name.
+std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Path) {
+  std::array<std::uint8_t, 32> head{};
+  ssize_t got;
+  do got = ::pread(Fd, head.data(), head.size(), 0);
+  while (got < 0 && errno == EINTR);
+  return containers::FormatOf(
+      Path, std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
+}
+
+// The screen file's bytes that INPUT gives: a screen file's own, or the
+// screen a tape, snapshot or disk image holds; otherwise one line on
+// standard error and nothing. A file named .scr of a size no layout has is
+// refused before a byte of it is read.
 std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   const auto path = thumbnail::PathOf(Input);
   const auto refuse = [&](const std::string& why) {
@@ -96,29 +179,28 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return refuse(std::strerror(errno));
   struct stat status {};
-  std::vector<std::uint8_t> bytes;
+  std::optional<std::vector<std::uint8_t>> screen;
   std::string why;
-  if (::fstat(fd, &status) != 0)
+  if (::fstat(fd, &status) != 0) {
     why = std::strerror(errno);
-  else if (!S_ISREG(status.st_mode))
+  } else if (!S_ISREG(status.st_mode)) {
     why = "not a regular file";
-  else if (!screen::MayHoldAScreen(static_cast<std::size_t>(status.st_size)))
-    why = "not a screen file (" + std::to_string(status.st_size) + " bytes)";
-  else {
-    // One byte more than the file should hold, to see it end where it should.
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    const ssize_t got = ReadUpTo(fd, bytes);
-    if (got < 0)
-      why = std::strerror(errno);
-    else if (got != status.st_size)
-      why = "changed while it was read";
-    bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  } else {
+    // A file named .scr is a screen file whatever its bytes; any other may
+    // be a tape, snapshot or disk image.
+    const auto size = static_cast<std::size_t>(status.st_size);
+    const auto format =
+        ExtensionOf(*path) == "scr" ? std::nullopt : ContainerFormat(fd, *path);
+    if (format)
+      screen = ContainedScreen(fd, size, *format, why);
+    else if (!screen::MayHoldAScreen(size))
+      why = NotAScreen(size);
+    else
+      screen = ScreenFile(fd, size, why);
   }
   ::close(fd);
-  if (why.empty() && !screen::ScreenOf(bytes))
-    why = "not a screen file (" + std::to_string(bytes.size()) + " bytes)";
-  if (!why.empty()) return refuse(why);
-  return bytes;
+  if (!screen) return refuse(why);
+  return screen;
 }
 
 // Makes Bytes of the heap ready before the work needs them. In a virtual
@@ -154,8 +236,7 @@ int main(int argc, char** argv) {
   if (!file) return kNoThumbnail;
   PrepareMemory(kWorkingMemory);
   try {
-    const auto picture = thumbnail::Scale(
-        screen_picture::Decode(*screen::ScreenOf(*file)), arguments->Size);
+    const auto picture = thumbnail::Scale(screen_picture::Decode(*file), arguments->Size);
     thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),

@@ -397,11 +397,12 @@ inline Bytes Scl(const std::vector<DiskFile>& files) {
   return scl;
 }
 
-// A +3 disk in a DSK image: 40 tracks, one side, 9 sectors of 512 bytes
+// A +3 disk in a DSK image: 40 tracks (unless told), one side, 9 sectors of 512 bytes
 // with IDs 1 to 9 (stored in the image in the order given), one reserved
 // track, 1 KiB blocks, a 2-block directory of 32-byte entries. Files are
 // given whole (a +3DOS header and the bytes) and take blocks from 2 on.
 struct Plus3Options {
+  unsigned tracks = 40;
   bool extended = false;
   std::vector<unsigned> sectorOrder{1, 2, 3, 4, 5, 6, 7, 8, 9};
   bool withSpecification = true;
@@ -410,11 +411,13 @@ struct Plus3Options {
 };
 inline Bytes Plus3Dsk(const std::vector<std::pair<std::string, Bytes>>& files,
                       const Plus3Options& options = {}) {
-  constexpr unsigned kTracks = 40, kSectors = 9, kSectorBytes = 512, kBlock = 1024;
+  const auto kTracks = static_cast<std::uint8_t>(options.tracks);
+  constexpr unsigned kSectors = 9, kSectorBytes = 512, kBlock = 1024;
   // The disk as logical sectors: track t, sector s (0-based) at t*9+s.
-  Bytes disk(kTracks * kSectors * kSectorBytes, 0xE5);
+  Bytes disk(std::size_t{kTracks} * kSectors * kSectorBytes, 0xE5);
   if (options.withSpecification) {
-    const Bytes spec{0, 0, kTracks, kSectors, 2, 1, 3, 2, 0x2A, 0x52};
+    const Bytes spec{0, 0,    kTracks, static_cast<std::uint8_t>(kSectors), 2, 1, 3,
+                     2, 0x2A, 0x52};
     std::copy(spec.begin(), spec.end(), disk.begin());
   }
   const std::size_t dataArea = kSectors * kSectorBytes;  // after the reserved track

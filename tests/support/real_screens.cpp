@@ -71,11 +71,12 @@ std::vector<Container> ListedContainers() {
         !std::getline(fields, sha, '\t') || !std::getline(fields, format, '\t') ||
         !std::getline(fields, expected, '\t'))
       continue;
-    Container container{name, kContainers + "/" + name, BytesOf(kContainers + "/" + name),
-                        expected, {}};
+    Container container{
+        name, kContainers + "/" + name, BytesOf(kContainers + "/" + name), expected, {}};
     if (container.file.size() != std::stoul(size))
       throw std::runtime_error(name + ": not the size MANIFEST.tsv states");
-    if (expected == "screen") container.screen = BytesOf(container.path + ".expected.scr");
+    if (expected == "screen")
+      container.screen = BytesOf(container.path + ".expected.scr");
     containers.push_back(std::move(container));
   }
   return containers;

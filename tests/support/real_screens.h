@@ -36,11 +36,11 @@ std::string Absent();
 // with the screen it holds (its NAME.expected.scr) or none: a file without
 // one, or another system's file that shares the extension.
 struct Container {
-  std::string name;                    // its path under containers/
-  std::string path;                    // where to open it
-  std::vector<std::uint8_t> file;      // all its bytes
-  std::string expected;                // "screen", "none" or "not-this-format"
-  std::vector<std::uint8_t> screen;    // the expected screen, when it has one
+  std::string name;                  // its path under containers/
+  std::string path;                  // where to open it
+  std::vector<std::uint8_t> file;    // all its bytes
+  std::string expected;              // "screen", "none" or "not-this-format"
+  std::vector<std::uint8_t> screen;  // the expected screen, when it has one
 };
 const std::vector<Container>& Containers();
 std::string ContainersAbsent();
@@ -48,7 +48,7 @@ std::string ContainersAbsent();
 }  // namespace real
 
 #define SKIP_WITHOUT_REAL_CONTAINERS()                                        \
-  do {                                                                       \
+  do {                                                                        \
     if (real::Containers().empty()) GTEST_SKIP() << real::ContainersAbsent(); \
   } while (false)
 

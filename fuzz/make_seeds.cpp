@@ -1,0 +1,74 @@
+// Writes the container fuzzers' seeds into a folder: a small file of each
+// format, made by the tests' writers, behind the byte that picks how each
+// fuzzer reads it.
+#include <fstream>
+#include <string>
+
+#include "support/containers_made.h"
+#include "support/plus3dos.h"
+
+namespace {
+
+using made::Bytes;
+
+void Seed(const std::string& Folder, const std::string& Name, std::uint8_t Mode,
+          const Bytes& File, std::size_t Skip = 0) {
+  std::ofstream out(Folder + "/" + Name, std::ios::binary);
+  out.put(static_cast<char>(Mode));
+  out.write(reinterpret_cast<const char*>(File.data() + Skip),
+            static_cast<std::streamsize>(File.size() - Skip));
+}
+
+Bytes Screen() {
+  Bytes screen(6912);
+  for (std::size_t i = 0; i < screen.size(); ++i)
+    screen[i] = static_cast<std::uint8_t>(i * 7);
+  return screen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  const std::string tapes = argv[1], snapshots = argv[2], disks = argv[3];
+  const Bytes screen = Screen();
+  const std::vector<Bytes> blocks = {
+      made::Header(0, "loader", 20, 10), made::Data(Bytes(20, 1)),
+      made::Header(3, "screen", 6912, 16384), made::Data(screen)};
+  Seed(tapes, "tap", 0, made::Tap(blocks));
+  std::vector<Bytes> tzx = {made::Text("tape"), made::ScreenInfo(screen)};
+  for (const auto& block : blocks) tzx.push_back(made::Turbo(block));
+  tzx.push_back(made::PureData(made::Data(screen)));
+  Seed(tapes, "tzx", 1, made::Tzx(tzx), 10);
+  Seed(tapes, "pzx", 2, made::Pzx(blocks), 10);
+  Seed(tapes, "written", 3, screen);
+
+  made::Memory memory(1);
+  memory.Show(5, screen);
+  Seed(snapshots, "sna48", 0, made::Sna48K(memory));
+  Seed(snapshots, "sna128", 0, made::Sna128K(memory, 0x0F));
+  Seed(snapshots, "z80v1", 0, made::Z80Version1(memory, true));
+  Seed(snapshots, "z80v3", 1, made::Z80Pages(memory, 3, 14, false, 0, 0x16, true),
+       30 + 2 + 54);
+  Seed(snapshots, "szx", 2,
+       made::Szx(memory, {.machine = 2,
+                          .port7ffd = 8,
+                          .packed = true,
+                          .portFF = 2,
+                          .palette = Bytes(64, 3)}),
+       8);
+  Seed(snapshots, "written", 3, Bytes{8, 1, 2, 3});
+
+  const std::vector<made::DiskFile> files = {{"boot", 'B', 10, 300, Bytes(300, 1)},
+                                             {"screen", 'C', 16384, 6912, screen}};
+  Seed(disks, "trd", 0, made::Trd(files, 4));
+  Seed(disks, "scl", 1, made::Scl(files), 8);
+  Seed(disks, "dsk", 2,
+       made::Plus3Dsk({{"SCREEN", plus3dos::Headed(screen)}},
+                      {.tracks = 4, .sectorOrder = {1, 6, 2, 7, 3, 8, 4, 9, 5}}));
+  Seed(disks, "edsk", 2,
+       made::Plus3Dsk({{"SCREEN", plus3dos::Headed(screen)}},
+                      {.tracks = 4, .extended = true}));
+  Seed(disks, "written", 3, Bytes{5, 4, 3, 2, 1, 0, 8, 7, 6});
+  return 0;
+}
