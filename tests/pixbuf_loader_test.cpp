@@ -288,6 +288,16 @@ TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
         << file.name;
 }
 
+// Tapes, snapshots and disks are ours by name or signature; Scala's text
+// named .scl stays text.
+TEST(FileType, TapesSnapshotsAndDisks) {
+  TempDir dir;
+  for (const types::ContainerCase& file : types::ContainerCases()) {
+    const std::string type = TypeOfFile(dir.Write(file.name, file.bytes));
+    EXPECT_EQ(type, file.type.empty() ? "text/plain" : file.type) << file.name;
+  }
+}
+
 // gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.
 TEST(PixbufLoader, GdkPixbufThumbnailer) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -125,6 +125,19 @@ TEST(FileType, ScreensAreOursAndScreensaversAreExecutables) {
   }
 }
 
+// Tapes, snapshots and disks are ours by name or signature in Qt too;
+// Scala's text named .scl stays text.
+TEST(FileType, TapesSnapshotsAndDisks) {
+  TempDir dir;
+  for (const QtBuild& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    for (const types::ContainerCase& file : types::ContainerCases()) {
+      const std::string type = TypeOfFile(build, dir.Write(file.name, file.bytes));
+      EXPECT_EQ(type, file.type.empty() ? "text/plain" : file.type) << file.name;
+    }
+  }
+}
+
 // Screens of every layout, at the lengths screen files are saved at, read
 // every way, give the layout's picture; the reader says nothing.
 TEST(QtPlugin, ReadsScreensEveryWay) {

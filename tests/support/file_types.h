@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/screen_formula.h"
@@ -52,6 +53,43 @@ inline std::vector<Case> Cases() {
       {"tga-like.scr", TgaLikeScreen(), true},
       {"SHOUTING.SCR", formula::PseudoRandomBytes(formula::kScreenBytes, 70), true},
       {"screensaver.scr", Screensaver(), false},
+  };
+}
+
+// Tapes, snapshots and disk images: each is ours by its name or, where the
+// format has one, its signature; a Scala scale file shares the .scl name
+// and stays text. Expected "" means: not one of ours.
+struct ContainerCase {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  std::string type;
+};
+
+inline std::vector<std::uint8_t> Text(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+inline std::vector<ContainerCase> ContainerCases() {
+  const auto random = formula::PseudoRandomBytes(4000, 71);
+  const auto signed_ = [&](std::string_view signature) {
+    auto bytes = Text(signature);
+    bytes.insert(bytes.end(), random.begin(), random.end());
+    return bytes;
+  };
+  const std::string spectrum = "application/x-spectrum-";
+  return {
+      {"game.tap", random, spectrum + "tap"},
+      {"GAME.TZX", signed_("ZXTape!\x1a\x01\x14"), spectrum + "tzx"},
+      {"tape-without-a-name", signed_("ZXTape!\x1a\x01\x14"), spectrum + "tzx"},
+      {"game.pzx", signed_("PZXT"), spectrum + "pzx"},
+      {"game.sna", random, spectrum + "sna"},
+      {"game.z80", random, spectrum + "z80"},
+      {"game.szx", signed_("ZXST"), spectrum + "szx"},
+      {"game.trd", random, spectrum + "trd"},
+      {"game.scl", signed_("SINCLAIR"), spectrum + "scl"},
+      {"game.dsk", signed_("MV - CPCEMU Disk-File\r\nDisk-Info\r\n"), spectrum + "dsk"},
+      {"disk-without-a-name", signed_("EXTENDED CPC DSK File\r\nDisk-Info\r\n"), spectrum + "dsk"},
+      {"scale.scl", Text("! scale.scl\n!\nTwelve equal tones\n 12\n!\n 100.0\n 2/1\n"), ""},
   };
 }
 
