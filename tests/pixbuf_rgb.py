@@ -1,10 +1,13 @@
 """Prints "WIDTHxHEIGHT SHA256-OF-RGB" for each image file named, as GdkPixbuf
 reads it (alpha left out), or "none" for a file it cannot read; with
 --factory, asks GNOME's thumbnail factory for each file's thumbnail instead,
-as GNOME Files does; with --difference, prints "WIDTHxHEIGHT LARGEST" for two
-files of one size, LARGEST being the largest difference of one channel of
-one pixel between them ("sizes differ" or "none" otherwise).
-Usage: /usr/bin/python3 pixbuf_rgb.py [--factory] FILE...
+as GNOME Files does (--factory=Cinnamon, --factory=Mate: the factories of
+Nemo and Caja, forks of it): for the type GIO gives the file, when the
+factory has a thumbnailer for that type; with --difference, prints
+"WIDTHxHEIGHT LARGEST" for two files of one size, LARGEST being the largest
+difference of one channel of one pixel between them ("sizes differ" or
+"none" otherwise).
+Usage: /usr/bin/python3 pixbuf_rgb.py [--factory[=Cinnamon|=Mate]] FILE...
        /usr/bin/python3 pixbuf_rgb.py --difference FILE FILE"""
 
 import hashlib
@@ -39,17 +42,29 @@ def difference(first, second):
     return f"{first.get_width()}x{first.get_height()} {largest}"
 
 
-def factory_thumbnail(path):
-    gi.require_version("GnomeDesktop", "3.0")
-    from gi.repository import GnomeDesktop
-    factory = GnomeDesktop.DesktopThumbnailFactory.new(GnomeDesktop.DesktopThumbnailSize.NORMAL)
-    uri = Gio.File.new_for_path(path).get_uri()
-    return factory.generate_thumbnail(uri, "image/x-zx-spectrum-screen", None)
+FACTORIES = {"Gnome": ("GnomeDesktop", "3.0"), "Cinnamon": ("CinnamonDesktop", "3.0"),
+             "Mate": ("MateDesktop", "2.0")}
 
 
-def read(path, factory=False):
+def factory_thumbnail(path, kind):
+    name, version = FACTORIES[kind]
+    gi.require_version(name, version)
+    desktop = __import__("gi.repository." + name, fromlist=[name])
+    factory = desktop.DesktopThumbnailFactory.new(desktop.DesktopThumbnailSize.NORMAL)
+    file = Gio.File.new_for_path(path)
+    info = file.query_info("standard::content-type,time::modified", Gio.FileQueryInfoFlags.NONE, None)
+    uri, mime = file.get_uri(), info.get_content_type()
+    if not factory.can_thumbnail(uri, mime, info.get_modification_date_time().to_unix()):
+        return None
     try:
-        return factory_thumbnail(path) if factory else GdkPixbuf.Pixbuf.new_from_file(path)
+        return factory.generate_thumbnail(uri, mime, None)
+    except TypeError:  # Cinnamon's takes no cancellable
+        return factory.generate_thumbnail(uri, mime)
+
+
+def read(path, factory=None):
+    try:
+        return factory_thumbnail(path, factory) if factory else GdkPixbuf.Pixbuf.new_from_file(path)
     except GLib.Error:
         return None
 
@@ -57,7 +72,9 @@ def read(path, factory=False):
 if sys.argv[1:2] == ["--difference"]:
     print(difference(read(sys.argv[2]), read(sys.argv[3])))
 else:
-    factory = sys.argv[1:2] == ["--factory"]
+    factory = None
+    if sys.argv[1].startswith("--factory"):
+        factory = sys.argv[1].partition("=")[2] or "Gnome"
     for path in sys.argv[2 if factory else 1:]:
         pixbuf = read(path, factory)
         print(describe(pixbuf) if pixbuf else "none")

@@ -1,7 +1,8 @@
 """Asks the Xfce thumbnail service (tumblerd, on the session bus) for
 thumbnails, as Thunar does, and prints for each request one line:
 "FLAVOR URI ready" or "FLAVOR URI error". Starts tumblerd itself, and stops
-it once every thumbnail it called ready is in the cache.
+it once every thumbnail it called ready is in the cache. MIMETYPE "gio"
+asks for each file with the type GIO gives it, as Thunar does.
 Usage: /usr/bin/python3 tumbler_client.py TUMBLERD MIMETYPE FLAVOR,... FILE..."""
 
 import hashlib
@@ -50,12 +51,17 @@ if not proxy or not proxy.get_name_owner():
     service.terminate()
     sys.exit("tumblerd did not take its name on the session bus in 20 s")
 uris = [Gio.File.new_for_path(f).get_uri() for f in files]
+if mime == "gio":
+    mimes = [Gio.File.new_for_path(f).query_info("standard::content-type", Gio.FileQueryInfoFlags.NONE,
+                                                 None).get_content_type() for f in files]
+else:
+    mimes = [mime] * len(uris)
 requests = {}
 # One flavor at a time, as a file manager showing one view asks: tumbler
 # 4.18 answers Ready for every flavor of a URI asked at once but writes
 # only some of them.
 for flavor in flavors:
-    handle = proxy.call_sync("Queue", GLib.Variant("(asasssu)", (uris, [mime] * len(uris), flavor,
+    handle = proxy.call_sync("Queue", GLib.Variant("(asasssu)", (uris, mimes, flavor,
                                                                   "foreground", 0)),
                              Gio.DBusCallFlags.NONE, 10000, None)[0]
     requests[handle] = flavor

@@ -10,6 +10,11 @@
 # the picture scaled bilinearly (within a level of scrkiv-thumbnailer's area
 # means), from its width up the exact picture, never enlarged; a Windows
 # screensaver named .scr gets Error and no thumbnail.
+# Tapes, snapshots and disk images of every format, asked for with the type
+# GIO gives each, as Thunar asks: no GdkPixbuf loader takes those types, so
+# tumbler runs the thumbnailer entry, and each thumbnail is the
+# thumbnailer's own at the flavor's size; a file without a screen and
+# another system's files that share the names get none.
 # Usage: tumbler_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
@@ -55,6 +60,29 @@ for flavor in normal large x-large xx-large; do
   check "$flavor: Error for the screensaver" grep -qx "$flavor $(uri "$saver") error" <<<"$answers"
   check "$flavor: no thumbnail of the screensaver" \
     test ! -e "$work/cache/thumbnails/$flavor/$(md5 "$saver").png"
+done
+
+mkdir "$work/containers"
+"$build/tests/make_containers" "$work/containers"
+containers=("$work"/containers/*)
+answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
+  PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \
+  "$tumblerd" gio normal,large "${containers[@]}" 2>"$work/client.log") ||
+  { echo "the client failed:"; cat "$work/client.log"; }
+echo "$answers"
+for file in "${containers[@]}"; do
+  name=$(basename "$file")
+  for flavor_size in normal:128 large:256; do
+    flavor=${flavor_size%:*} size=${flavor_size#*:}
+    thumbnail=$work/cache/thumbnails/$flavor/$(md5 "$file").png
+    if "$build/scrkiv-thumbnailer" -s "$size" "$file" "$work/expected.png" 2>/dev/null; then
+      check "$name, $flavor: Ready" grep -qx "$flavor $(uri "$file") ready" <<<"$answers"
+      check "$name, $flavor: the thumbnailer's thumbnail at $size" test "$(/usr/bin/python3 \
+        "$here/pixbuf_rgb.py" --difference "$thumbnail" "$work/expected.png")" = "${size}x$((size * 3 / 4)) 0"
+    else
+      check "$name, $flavor: no thumbnail" test ! -e "$thumbnail"
+    fi
+  done
 done
 
 finish
