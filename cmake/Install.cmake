@@ -48,6 +48,9 @@ foreach(major 5 6)
     list(APPEND SCRKIV_PACKAGES qt${major} scrkiv-qt${major}-plugin)
   endif()
 endforeach()
+if(TARGET scrkiv-kio5-thumbnail)
+  list(APPEND SCRKIV_PACKAGES kio5 scrkiv-kio5-thumbnailer)
+endif()
 set(components)
 while(SCRKIV_PACKAGES)
   list(POP_FRONT SCRKIV_PACKAGES component package)
@@ -93,6 +96,12 @@ files (.scr), as scrkiv shows them: image viewers such as Gwenview and\n\
 LXImage-Qt, and file managers' thumbnails.")
   set(CPACK_DEBIAN_QT${major}_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
 endforeach()
+set(CPACK_DEBIAN_KIO5_DESCRIPTION "KDE thumbnails of ZX Spectrum tapes, snapshots and disk images
+Lets Dolphin and the other file managers of KDE Plasma 5 (KIO 5) show\n\
+the loading screen of ZX Spectrum tapes and disk images and the screen of\n\
+snapshots as their thumbnails, made by scrkiv-thumbnailer. KIO 6 runs the\n\
+thumbnailer itself and needs no plugin.")
+set(CPACK_DEBIAN_KIO5_PACKAGE_DEPENDS "scrkiv (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

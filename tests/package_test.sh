@@ -68,6 +68,17 @@ for plugin in "${plugins[@]}"; do
     "$(QT_PLUGIN_PATH=$(dirname "$folder") "$build/tests/qt$major/qt${major}_read" data \
        "$work/blank.scr" "$work/blank.rgb")" = "? 256x192"
 done
+# The KIO 5 thumbnail plugin, where KIO 5 is there to build it.
+kio=("$work"/scrkiv-kio5-thumbnailer_*.deb)
+if [[ -e ${kio[0]} ]]; then
+  kio_depends=$(dpkg-deb --field "${kio[0]}" Depends)
+  echo "scrkiv-kio5-thumbnailer: Depends: $kio_depends"
+  check "the KIO plugin needs KIO 5 and the thumbnailer's package of its own version" \
+    bash -c "grep -q libkf5kiogui5 <<<'$kio_depends' && grep -qF 'scrkiv (= $version)' <<<'$kio_depends'"
+  check "the KIO plugin is where KIO 5 looks for thumbnail plugins" grep -qE \
+    " \./$("$build/tests/qt5/qt5_read" --plugins | sed 's|^/||')/kf5/thumbcreator/scrkivthumbnail\.so\$" \
+    <<<"$(dpkg-deb --contents "${kio[0]}")"
+fi
 check "the packages would install together, and no package is missing" \
   apt-get install --simulate --no-download "$work"/*.deb
 check "the description reads as written" \

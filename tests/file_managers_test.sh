@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Qt file managers showing a folder of screens, as Plasma and LXQt users see
-# them: each in its own X server and D-Bus session, with the staged
-# install's MIME type, the staged plugin for the Qt the program links, and a
-# home of its own with an empty thumbnail cache, as a user's has (KIO takes
-# any cached PNG whose URI and time match, whoever wrote it, and writes none
-# where the cache folder is missing).
+# File managers showing a folder of screens, tapes, snapshots and disk
+# images, as Plasma, LXQt and LXDE users see them: each in its own X server
+# and D-Bus session, with the staged install's MIME types, the staged
+# plugins for the Qt the program links, and a home of its own with an empty
+# thumbnail cache, as a user's has (KIO takes any cached PNG whose URI and
+# time match, whoever wrote it, and writes none where the cache folder is
+# missing).
 # The folder holds three screens: a plain one, one with a ULAplus palette
-# and a Timex hi-res one (512 x 384).
+# and a Timex hi-res one (512 x 384); a tape, snapshot or disk image of each
+# format (tests/make_containers.cpp), whose thumbnail in every file manager
+# is scrkiv-thumbnailer's own at the flavor's size; and files without a
+# screen or of another system that share the names, which get none.
 # - Dolphin, previews at 256: each screen's thumbnail in
 #   thumbnails/large/<md5 of the URI>.png is the one scrkiv-thumbnailer
 #   makes at 256: the exact picture, and for hi-res its 2 x 2 means (within
@@ -18,16 +22,20 @@
 #   which takes every image/* type Qt reads, and so through our Qt plugin;
 #   KIO 6 (Debian 13) lists the image types it takes one by one, and makes
 #   it through the thumbnailer entry instead, running scrkiv-thumbnailer
-#   from the PATH, where the package installs it.
+#   from the PATH, where the package installs it. Tapes, snapshots and
+#   disks: KIO 6 runs the thumbnailer entry; KIO 5 runs no entries, and
+#   makes them through our KIO thumbnail plugin, which runs the thumbnailer.
 # - PCManFM-Qt: each screen's thumbnail in thumbnails/normal is the picture
-#   at 128 x 96, scaled by Qt (within a level of scrkiv-thumbnailer's).
-# A file manager that is not installed is skipped; with neither, the test is
+#   at 128 x 96, scaled by Qt (within a level of scrkiv-thumbnailer's);
+#   tapes, snapshots and disks through the thumbnailer entry (libfm).
+# - PCManFM (GTK): tapes, snapshots and disks through the thumbnailer entry.
+# A file manager that is not installed is skipped; with none, the test is
 # skipped (77).
-# Usage: qt_file_managers_test.sh BUILD_DIR
+# Usage: file_managers_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
-command -v dolphin >/dev/null || command -v pcmanfm-qt >/dev/null ||
-  { echo "neither dolphin nor pcmanfm-qt"; exit 77; }
+command -v dolphin >/dev/null || command -v pcmanfm-qt >/dev/null || command -v pcmanfm >/dev/null ||
+  { echo "no dolphin, pcmanfm-qt or pcmanfm"; exit 77; }
 
 stage_install "$build"
 folder=$work/pictures
@@ -45,6 +53,21 @@ for screen in "${!lengths[@]}"; do
   done
 done
 { printf 'XX'; head -c 40958 /dev/urandom; } >"$folder/not-a-screen.scr"
+# Tapes, snapshots and disks, and what the thumbnailer makes of each; those
+# it makes nothing of (without a screen, another system's) sort before the
+# screens, whose thumbnails a file manager is waited for.
+"$build/tests/make_containers" "$folder"
+containers=() no_thumbnail=()
+for file in "$folder"/*.{tap,tzx,pzx,sna,z80,szx,trd,scl,dsk}; do
+  [[ -e $file ]] || continue
+  name=$(basename "$file")
+  if "$build/scrkiv-thumbnailer" -s 128 "$file" "$work/$name-128.png" 2>/dev/null; then
+    "$build/scrkiv-thumbnailer" -s 256 "$file" "$work/$name-256.png"
+    containers+=("$name")
+  else
+    no_thumbnail+=("$name")
+  fi
+done
 
 # An X server of its own on a display number it picks itself: several
 # tests start servers at once.
@@ -64,12 +87,23 @@ md5() { printf '%s' "$(uri "$1")" | md5sum | cut -d' ' -f1; }
 # the test is about the thumbnails, not the time; it says how long they took.
 show_folder() {  # show_folder NAME FLAVOR COMMAND...
   local name=$1 flavor=$2; shift 2
-  local home=$work/$name thumbnails=() screen
+  local home=$work/$name thumbnails=() screen file
   for screen in "${!lengths[@]}"; do
-    thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$screen.scr").png")
+    [[ $name == pcmanfm ]] ||  # its screens come from the GdkPixbuf loader, tested apart
+      thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$screen.scr").png")
+  done
+  for file in "${containers[@]}"; do
+    thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$file").png")
   done
   mkdir -p "$home/config" "$home/cache/thumbnails"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
+  # PCManFM-Qt makes thumbnails of the files in view only: a window as
+  # large as the screen shows the whole folder.
+  if [[ $name == pcmanfm-qt ]]; then
+    mkdir -p "$home/config/pcmanfm-qt/default"
+    printf '[Window]\nLastWindowWidth=1280\nLastWindowHeight=1000\nRememberWindowSize=true\n' \
+      >"$home/config/pcmanfm-qt/default/settings.conf"
+  fi
   PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
     timeout 120 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
@@ -117,6 +151,21 @@ difference() {  # difference NAME FLAVOR SCREEN SIZE
     "$work/$1/cache/thumbnails/$2/$(md5 "$folder/$3.scr").png" "$work/$3-$4.png"
 }
 
+# Each tape, snapshot and disk's cached thumbnail is the thumbnailer's at
+# SIZE; a file it makes none of has none.
+check_containers() {  # check_containers NAME LABEL FLAVOR SIZE
+  local file dimensions largest
+  for file in "${containers[@]}"; do
+    read -r dimensions largest < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
+      "$work/$1/cache/thumbnails/$3/$(md5 "$folder/$file").png" "$work/$file-$4.png")
+    check "$2: $file's thumbnail is the thumbnailer's at $4" \
+      close_to "$dimensions" "$largest" "${4}x$(($4 * 3 / 4))" 0
+  done
+  for file in "${no_thumbnail[@]}"; do
+    check "$2: $file gets no thumbnail" test ! -e "$work/$1/cache/thumbnails/$3/$(md5 "$folder/$file").png"
+  done
+}
+
 if command -v dolphin >/dev/null; then
   failed_before=$failures
   show_folder dolphin large dolphin
@@ -129,6 +178,7 @@ if command -v dolphin >/dev/null; then
   done
   check "Dolphin: a .scr file that is no screen gets no thumbnail" \
     test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/not-a-screen.scr").png"
+  check_containers dolphin Dolphin large 256
   ((failures == failed_before)) || show_log dolphin
 fi
 if command -v pcmanfm-qt >/dev/null; then
@@ -139,6 +189,13 @@ if command -v pcmanfm-qt >/dev/null; then
     check "PCManFM-Qt: $screen's thumbnail is the picture at 128 x 96, within a level" \
       close_to "$dimensions" "$largest" 128x96 1
   done
+  check_containers pcmanfm-qt PCManFM-Qt normal 128
   ((failures == failed_before)) || show_log pcmanfm-qt
+fi
+if command -v pcmanfm >/dev/null; then
+  failed_before=$failures
+  show_folder pcmanfm normal pcmanfm
+  check_containers pcmanfm PCManFM normal 128
+  ((failures == failed_before)) || show_log pcmanfm
 fi
 finish
