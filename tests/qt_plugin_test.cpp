@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -184,6 +185,35 @@ TEST(QtPlugin, RealFiles) {
       for (const char* way : kWays)
         EXPECT_EQ(Read(build, way, file.path, true, dir).answer, "none")
             << build.name << ", " << way << ", " << file.name;
+  }
+}
+
+// Screens whose first bytes match another format's magic only where no
+// reader of that format takes them are screens without a name too: they
+// start 00 00 03, TGA's weak magic, with a TGA width and height of 0, which
+// no TGA reader takes (a made one, and a real one where the corpus is).
+// Without our plugin Qt reads neither.
+TEST(QtPlugin, ScreensWithAnotherFormatsWeakMagic) {
+  TempDir dir;
+  auto made = formula::PseudoRandomBytes(formula::kScreenBytes, 99);
+  std::fill(made.begin(), made.begin() + 18, 0);
+  made[2] = 3;
+  std::vector<std::string> files = {dir.Write("weak-magic", made)};
+  if (const std::string real = real::CorpusFile("real/genesis-credits_bkg.scr");
+      !real.empty())
+    files.push_back(real);
+  else
+    std::cout << "the real screen is not tested: " << real::Absent() << "\n";
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    for (const QtBuild& build : kBuilds)
+      for (const char* way : {"data", "pipe"}) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + file);
+        EXPECT_TRUE(check::SamePicture(ViewOf(Read(build, way, file, true, dir)),
+                                       check::LayoutPicture(bytes)));
+        EXPECT_EQ(Read(build, way, file, false, dir).answer, "none");
+      }
   }
 }
 

@@ -144,13 +144,16 @@ bool ReadsAsText(const QByteArray& Bytes) {
 
 // Whether the system's MIME database knows the bytes as some format by its
 // magic: anything but its answers for unknown binary data and for text.
-// QMimeDatabase has its own lock and loads no image plugin, so it is safe
-// to ask under Qt's image-plugin lock.
+// TGA's magic is weak (two bytes from the second on, which a screen's top
+// line can have by chance): TGA is decided by the readers' own test of its
+// header (PlausibleTga) instead. QMimeDatabase has its own lock and
+// loads no image plugin, so it is safe to ask under Qt's image-plugin lock.
 bool AKnownFormatsMagic(const QByteArray& Head) {
   const QMimeType type = QMimeDatabase().mimeTypeForData(Head);
   // Without a database at all the answer is no type: nothing is known.
   return type.isValid() && !type.isDefault() &&
-         type.name() != QLatin1String("text/plain");
+         type.name() != QLatin1String("text/plain") &&
+         type.name() != QLatin1String("image/x-tga");
 }
 
 // Whether nameless bytes are a bare screen: a screen file's exact length,

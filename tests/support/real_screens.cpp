@@ -89,6 +89,11 @@ const std::vector<Container>& Containers() {
   return containers;
 }
 
+std::string CorpusFile(const std::string& name) {
+  const std::string path = SCRKIV_SHARED_DIR "/corpus/" + name;
+  return std::ifstream(path) ? path : "";
+}
+
 std::string ContainersAbsent() {
   return "the real tapes, snapshots and disks are not tested: " + kContainers +
          "/MANIFEST.tsv is absent (the corpus sits beside the project in CI)";

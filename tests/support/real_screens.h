@@ -43,6 +43,10 @@ struct Container {
   std::vector<std::uint8_t> screen;  // the expected screen, when it has one
 };
 const std::vector<Container>& Containers();
+
+// The path of a file of the shared corpus by its path under corpus/, or ""
+// when the corpus is absent.
+std::string CorpusFile(const std::string& name);
 std::string ContainersAbsent();
 
 }  // namespace real
