@@ -3,9 +3,11 @@
 // people's programs; and files that are not ours or hold no screen, named
 // "no-screen-*" and "not-ours-*". With --plus3dos, the screen of those
 // files as a +3 saves it (behind a +3DOS header), for other tools to put on
-// a disk.
+// a disk. With --bench, files of the sizes users keep, for the benchmark:
+// a 48K snapshot, a tape of about 50 KB and a +3 disk of about 200 KB.
 // Usage: make_containers FOLDER
 //        make_containers --plus3dos FILE
+//        make_containers --bench FOLDER
 #include <fstream>
 #include <string>
 
@@ -23,6 +25,26 @@ void Write(const std::string& Folder, const std::string& Name, const Bytes& File
             static_cast<std::streamsize>(File.size()));
 }
 
+// A game as users keep it: a BASIC loader, the screen, then the code.
+void WriteForTheBenchmark(const std::string& Folder, const Bytes& Screen) {
+  made::Memory memory(85);
+  memory.Show(5, Screen);
+  Write(Folder, "snapshot-48k.sna", made::Sna48K(memory));
+  const auto code = formula::PseudoRandomBytes(42000, 86);
+  std::vector<Bytes> tape;
+  for (const auto& block :
+       {made::Header(0, "loader", 200, 10), made::Data(Bytes(200, 0x20)),
+        made::Header(3, "screen", 6912, 16384), made::Data(Screen),
+        made::Header(3, "game", 42000, 24000), made::Data(code)})
+    tape.push_back(made::Turbo(block));
+  Write(Folder, "tape-50k.tzx", made::Tzx(tape));
+  Write(Folder, "disk-200k.dsk",
+        made::Plus3Dsk(
+            {{"DISK", plus3dos::Headed(Bytes(300, 0x20), {.type = 0, .load = 10})},
+             {"SCREEN", plus3dos::Headed(Screen)},
+             {"GAME", plus3dos::Headed(code, {.load = 24000})}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,8 +52,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--plus3dos") {
     const std::string file = argv[2];
     const auto slash = file.rfind('/');
-    Write(slash == std::string::npos ? "." : file.substr(0, slash), file.substr(slash + 1),
-          plus3dos::Headed(screen));
+    Write(slash == std::string::npos ? "." : file.substr(0, slash),
+          file.substr(slash + 1), plus3dos::Headed(screen));
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--bench") {
+    WriteForTheBenchmark(argv[2], screen);
     return 0;
   }
   if (argc != 2) return 2;

@@ -235,12 +235,12 @@ struct TDirectoryFile {
 constexpr std::size_t kDirectoryEntryBytes = 32;
 
 std::vector<TDirectoryFile> FilesOf(TData Directory, bool WideBlocks) {
-  std::map<std::vector<std::uint8_t>, TDirectoryFile> byName;
+  std::map<std::string, TDirectoryFile> byName;  // by user number and name
   for (std::size_t at = 0; at + kDirectoryEntryBytes <= Directory.size();
        at += kDirectoryEntryBytes) {
     const TData entry = Directory.subspan(at, kDirectoryEntryBytes);
     if (entry[0] > 15) continue;  // unused, a label or time stamps
-    std::vector<std::uint8_t> name(entry.begin(), entry.begin() + 12);
+    std::string name(entry.begin(), entry.begin() + 12);
     for (std::size_t i = 1; i < 12; ++i) name[i] &= 0x7F;  // attribute bits
     auto& file = byName.try_emplace(name, TDirectoryFile{at, {}}).first->second;
     auto& blocks = file.Extents[entry[12] + 32u * entry[14]];

@@ -33,6 +33,9 @@ constexpr int kNoThumbnail = 1, kUsageError = 2;
 // What a thumbnail up to 256 needs at most: a hi-res picture (512 pixels
 // by 192 stored lines, 384 KiB), then the PNG and its deflate buffers.
 constexpr std::size_t kWorkingMemory = 600 << 10;
+// Files larger than this (no real tape or disk image) find the rest of the
+// heap as they touch it.
+constexpr std::size_t kLargestPrepared = 1 << 20;
 
 struct TArguments {
   int Size = kDefaultSize;
@@ -88,10 +91,34 @@ ssize_t ReadUpTo(int Fd, std::span<std::uint8_t> Buffer) {
   return static_cast<ssize_t>(total);
 }
 
+// Makes Bytes of the heap ready before the work needs them. In a virtual
+// machine a first touch of a page costs tens of microseconds (a trap, then
+// the page zeroed); most of a thumbnail's time went to the few hundred
+// first touches of the picture's memory. One request to the kernel
+// prepares them all at a fraction of that. The heap keeps what is freed
+// (no trimming, no separate mapping for large blocks), so that the picture
+// and the PNG's buffers are then made in memory already there. Where the
+// kernel does not know the request, the pages are touched as before.
+void PrepareMemory(std::size_t Bytes) {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  void* block = std::malloc(Bytes);
+  if (!block) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + Bytes) / page * page;
+  if (end > start)
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+  std::free(block);
+}
+
 // All of a regular file's bytes, or why not: one byte more than its size
-// is asked for, to see it end where it should.
+// is asked for, to see it end where it should. The heap is made ready for
+// them and for the work after them first (a tape or disk image is a few
+// hundred KiB, whose pages would otherwise be first touched one by one).
 std::optional<std::vector<std::uint8_t>> ReadWhole(int Fd, std::size_t Size,
                                                    std::string& Why) {
+  PrepareMemory(kWorkingMemory + std::min(Size, kLargestPrepared));
   std::vector<std::uint8_t> bytes(Size + 1);
   const ssize_t got = ReadUpTo(Fd, bytes);
   if (got < 0) {
@@ -203,27 +230,6 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   return screen;
 }
 
-// Makes Bytes of the heap ready before the work needs them. In a virtual
-// machine a first touch of a page costs tens of microseconds (a trap, then
-// the page zeroed); most of a thumbnail's time went to the few hundred
-// first touches of the picture's memory. One request to the kernel
-// prepares them all at a fraction of that. The heap keeps what is freed
-// (no trimming, no separate mapping for large blocks), so that the picture
-// and the PNG's buffers are then made in memory already there. Where the
-// kernel does not know the request, the pages are touched as before.
-void PrepareMemory(std::size_t Bytes) {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-  void* block = std::malloc(Bytes);
-  if (!block) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + Bytes) / page * page;
-  if (end > start)
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-  std::free(block);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,7 +240,6 @@ int main(int argc, char** argv) {
   }
   const auto file = ReadScreen(arguments->Input);
   if (!file) return kNoThumbnail;
-  PrepareMemory(kWorkingMemory);
   try {
     const auto picture = thumbnail::Scale(screen_picture::Decode(*file), arguments->Size);
     thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));

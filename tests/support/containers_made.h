@@ -421,19 +421,24 @@ inline Bytes Plus3Dsk(const std::vector<std::pair<std::string, Bytes>>& files,
     std::copy(spec.begin(), spec.end(), disk.begin());
   }
   const std::size_t dataArea = kSectors * kSectorBytes;  // after the reserved track
-  unsigned nextBlock = 2;
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    const auto& [name, bytes] = files[f];
+  // Each directory entry, an extent, holds 16 blocks (16 KiB) of a file and
+  // the count of its 128-byte records in them.
+  unsigned nextBlock = 2, entries = 0;
+  for (const auto& [name, bytes] : files) {
     const unsigned blocks = static_cast<unsigned>((bytes.size() + kBlock - 1) / kBlock);
-    Bytes entry(32, 0);
-    std::string padded = name;
-    padded.resize(11, ' ');
-    std::copy(padded.begin(), padded.end(), entry.begin() + 1);
-    entry[15] = static_cast<std::uint8_t>((bytes.size() + 127) / 128);
-    for (unsigned b = 0; b < blocks; ++b)
-      entry[16 + b] = static_cast<std::uint8_t>(nextBlock + b);
-    std::copy(entry.begin(), entry.end(),
-              disk.begin() + static_cast<std::ptrdiff_t>(dataArea + 32 * f));
+    for (unsigned extent = 0; extent * 16 < blocks; ++extent, ++entries) {
+      Bytes entry(32, 0);
+      std::string padded = name;
+      padded.resize(11, ' ');
+      std::copy(padded.begin(), padded.end(), entry.begin() + 1);
+      entry[12] = static_cast<std::uint8_t>(extent);
+      const std::size_t records = (bytes.size() + 127) / 128 - extent * 128u;
+      entry[15] = static_cast<std::uint8_t>(std::min<std::size_t>(records, 128));
+      for (unsigned b = 0; b < 16 && extent * 16 + b < blocks; ++b)
+        entry[16 + b] = static_cast<std::uint8_t>(nextBlock + extent * 16 + b);
+      std::copy(entry.begin(), entry.end(),
+                disk.begin() + static_cast<std::ptrdiff_t>(dataArea + 32 * entries));
+    }
     std::copy(bytes.begin(), bytes.end(),
               disk.begin() + static_cast<std::ptrdiff_t>(dataArea + nextBlock * kBlock));
     nextBlock += blocks;
