@@ -4,7 +4,11 @@
 # and opens with scrkiv, a Windows screensaver is an executable, GdkPixbuf
 # and programs of both Qts read the exact picture (of a plain screen and of
 # a Timex hi-res one, 512 x 384) through the installed loader and plugins,
-# and the programs find every library they need. CI
+# and the programs find every library they need; a tape's type is ours, and
+# the installed thumbnailer draws its loading screen; and scrkiv-common and
+# the Fuse emulator's fuse-emulator-common, which types the same formats,
+# installed and removed in either order, leave each other's types whole.
+# The KIO 5 plugin's package is for Plasma 5 and is not installed. CI
 # runs it in a scratch Debian 13 root on the packages built on Debian 12,
 # the release they are built for; it refuses to run anywhere else, as it
 # changes the system.
@@ -14,9 +18,11 @@ packages=$1 here=$(cd "$(dirname "$0")" && pwd)
 [[ ${SCRKIV_SCRATCH_ROOT:-} == 1 ]] ||
   { echo "refused: this test installs packages; run it through scripts/debian-root"; exit 2; }
 
-echo "on Debian $(cat /etc/debian_version), installing:" "$packages"/*.deb
+ours=()
+for deb in "$packages"/*.deb; do [[ $deb == */scrkiv-kio5-thumbnailer_* ]] || ours+=("$deb"); done
+echo "on Debian $(cat /etc/debian_version), installing:" "${ours[@]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends "$packages"/*.deb >"$work/apt.log" 2>&1 ||
+apt-get install -y --no-install-recommends "${ours[@]}" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "FAILED: the packages install"; exit 1; }
 echo "ok: the packages install"
 # What the checks themselves use: GIO's and GdkPixbuf's Python bindings,
@@ -74,5 +80,69 @@ for qt in PyQt5 PyQt6; do
       test "$(qt_read $qt "$work/$screen.scr")" = "${expected[$screen]}"
   done
 done
+
+# Tapes, snapshots and disks, by their names and signatures, beside Fuse's
+# types. Each line: a file, the type it must have with our package alone,
+# with Fuse's alone, and with both ("" for one of neither: GIO's own).
+printf 'ZXTape!\x1a\x01\x14\x10\xe8\x03\x13\x00\x00\x03screen    \x00\x1b\x00\x40\x00\x80\x5b' >"$work/game.tzx"
+cp "$work/game.tzx" "$work/renamed-tape"
+head -c 6983 /dev/urandom >"$work/game.tap"
+{ printf 'SINCLAIR\x01'; head -c 400 /dev/urandom; } >"$work/disk.scl"
+printf '! scale.scl\n!\nTwelve equal tones\n 12\n!\n 100.0\n 2/1\n' >"$work/scale.scl"
+{ printf 'Compressed Square Wave\x1a'; head -c 400 /dev/urandom; } >"$work/tape.csw"
+types_table=$(cat <<TABLE
+game.tap application/x-spectrum-tap application/x-spectrum-tap application/x-spectrum-tap
+game.tzx application/x-spectrum-tzx application/x-spectrum-tzx application/x-spectrum-tzx
+renamed-tape application/x-spectrum-tzx application/x-spectrum-tzx application/x-spectrum-tzx
+disk.scl application/x-spectrum-scl application/x-spectrum-scl application/x-spectrum-scl
+scale.scl text/plain application/x-spectrum-scl application/x-spectrum-scl
+tape.csw "" audio/x-spectrum-csw audio/x-spectrum-csw
+screen.scr image/x-zx-spectrum-screen "" image/x-zx-spectrum-screen
+TABLE
+)
+expect_types() {  # expect_types COLUMN (1: ours alone, 2: Fuse's alone, 3: both) WHEN
+  local name alone fuse both want
+  while read -r name alone fuse both; do
+    case $1 in 1) want=$alone ;; 2) want=$fuse ;; 3) want=$both ;; esac
+    want=${want//\"/}
+    if [[ -z $want ]]; then
+      check "$2: $name is not typed as a Spectrum file" \
+        bash -c "! grep -q -e x-spectrum -e zx-spectrum <<<'$(gio_type "$work/$name")'"
+    else
+      check "$2: $name is $want" test "$(gio_type "$work/$name")" = "$want"
+    fi
+  done <<<"$types_table"
+}
+expect_types 1 "ours alone"
+# A tape as the ROM saves a screen: a header block, then the data block.
+/usr/bin/python3 - "$work/screen.scr" "$work/screen.tap" <<'PYTHON'
+import struct, sys
+screen = open(sys.argv[1], "rb").read()
+def block(flag, data):
+    checksum = flag
+    for byte in data:
+        checksum ^= byte
+    body = bytes([flag]) + data + bytes([checksum])
+    return struct.pack("<H", len(body)) + body
+header = bytes([3]) + b"screen    " + struct.pack("<HHH", 6912, 16384, 32768)
+open(sys.argv[2], "wb").write(block(0, header) + block(0xFF, screen))
+PYTHON
+scrkiv-thumbnailer -s 256 "$work/screen.tap" "$work/screen-tap.png"
+check "the installed thumbnailer draws a tape's loading screen" \
+  test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/screen-tap.png")" = "${expected[screen]}"
+check "no desktop entry opens a tape" test -z "$(xdg-mime query default application/x-spectrum-tap)"
+
+fuse() {  # fuse install|remove
+  apt-get "$1" -y --no-install-recommends fuse-emulator-common >>"$work/apt.log" 2>&1 ||
+    { tail -n 20 "$work/apt.log"; echo "FAILED: fuse-emulator-common does not $1"; exit 1; }
+}
+fuse install
+expect_types 3 "ours, then Fuse's"
+apt-get remove -y scrkiv-common >>"$work/apt.log" 2>&1
+expect_types 2 "Fuse's, ours removed"
+apt-get install -y --no-install-recommends "${ours[@]}" >>"$work/apt.log" 2>&1
+expect_types 3 "Fuse's, then ours"
+fuse remove
+expect_types 1 "ours, Fuse's removed"
 
 finish
