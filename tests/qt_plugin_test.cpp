@@ -161,25 +161,16 @@ TEST(QtPlugin, ReadsScreensEveryWay) {
 }
 
 // Every real file of each layout, every way; the files that are no screens
-// refused. One real hi-colour screen starts 10 00 00 00, a PlayStation TIM
-// image's signature: without a name its bytes stay that format's, as any
-// other reader's signature keeps them.
+// refused.
 TEST(QtPlugin, RealFiles) {
   SKIP_WITHOUT_REAL_SCREENS();
   TempDir dir;
-  const std::vector<std::uint8_t> tim = {0x10, 0, 0, 0};
   for (const QtBuild& build : kBuilds) {
     for (const real::Screen& file : real::Screens())
       for (const std::string way : kWays) {
         SCOPED_TRACE(build.name + ", " + way + ", " + file.name);
-        const Reading reading = Read(build, way, file.path, true, dir);
-        const bool nameless = way == "pipe" || way == "data";
-        if (nameless && file.start == 0 &&
-            std::equal(tim.begin(), tim.end(), file.file.begin()))
-          EXPECT_EQ(reading, Read(build, way, file.path, false, dir));
-        else
-          EXPECT_TRUE(check::SamePicture(ViewOf(reading),
-                                         check::LayoutPicture(file.ScreenBytes())));
+        EXPECT_TRUE(check::SamePicture(ViewOf(Read(build, way, file.path, true, dir)),
+                                       check::LayoutPicture(file.ScreenBytes())));
       }
     for (const real::Screen& file : real::NotScreens())
       for (const char* way : kWays)
@@ -188,22 +179,30 @@ TEST(QtPlugin, RealFiles) {
   }
 }
 
-// Screens whose first bytes match another format's magic only where no
-// reader of that format takes them are screens without a name too: they
-// start 00 00 03, TGA's weak magic, with a TGA width and height of 0, which
-// no TGA reader takes (a made one, and a real one where the corpus is).
-// Without our plugin Qt reads neither.
-TEST(QtPlugin, ScreensWithAnotherFormatsWeakMagic) {
+// Screens whose first bytes match a format that no installed reader takes
+// are screens without a name too: 00 00 03, TGA's weak magic, with a TGA
+// width and height of 0, which no TGA reader takes; 10 00 00 00, the
+// signature of PlayStation TIM images, which no Qt reader of Debian 12 or
+// 13 reads (here a TIM header for 16-bit pixels before the screen). A made screen of
+// each, and the real ones where the corpus is. Without our plugin Qt reads
+// none of them.
+TEST(QtPlugin, ScreensThatStartLikeFormatsNoReaderTakes) {
   TempDir dir;
-  auto made = formula::PseudoRandomBytes(formula::kScreenBytes, 99);
-  std::fill(made.begin(), made.begin() + 18, 0);
-  made[2] = 3;
-  std::vector<std::string> files = {dir.Write("weak-magic", made)};
-  if (const std::string real = real::CorpusFile("real/genesis-credits_bkg.scr");
-      !real.empty())
-    files.push_back(real);
-  else
-    std::cout << "the real screen is not tested: " << real::Absent() << "\n";
+  auto tgaLike = formula::PseudoRandomBytes(formula::kScreenBytes, 99);
+  std::fill(tgaLike.begin(), tgaLike.begin() + 18, 0);
+  tgaLike[2] = 3;
+  auto timLike = formula::PseudoRandomBytes(12288, 100);
+  const std::uint8_t tim[] = {0x10, 0, 0, 0,
+                              2,    0, 0, 0};  // 16 bits a pixel, no colour table
+  std::copy(std::begin(tim), std::end(tim), timLike.begin());
+  std::vector<std::string> files = {dir.Write("tga-like", tgaLike),
+                                    dir.Write("tim-like", timLike)};
+  for (const char* name :
+       {"real/genesis-credits_bkg.scr", "variants/hicolour/zx-image-timex81.scr"})
+    if (const std::string real = real::CorpusFile(name); !real.empty())
+      files.push_back(real);
+    else
+      std::cout << "not tested: " << name << ": " << real::Absent() << "\n";
   for (const std::string& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

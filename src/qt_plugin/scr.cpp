@@ -123,7 +123,6 @@ bool ReadersSignature(const QByteArray& Head) {
       {"II\xbc", 3, 0},        // JPEG XR
       {"\x80\xe8\0\0", 4, 0},  // Pixar
       {"CT", 2, 80},           // Scitex CT
-      {"\x10\0\0\0", 4, 0},    // PlayStation TIM
   };
   for (const Signature& signature : kSignatures)
     if (StartsWith(Head, signature.bytes, signature.size, signature.at)) return true;
