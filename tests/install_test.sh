@@ -70,9 +70,12 @@ for page in scrkiv scrkiv-thumbnailer; do
     test -z "$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)"
 done
 check "the thumbnailer is installed beside the viewer" test -x "$prefix/bin/scrkiv-thumbnailer"
-check "the thumbnailer entry runs it for $type" bash -c \
+containers=$(printf 'application/x-spectrum-%s;' tap tzx pzx sna z80 szx trd scl dsk)
+check "the thumbnailer entry runs it for $type and for tapes, snapshots and disks" bash -c \
   "grep -qx 'Exec=scrkiv-thumbnailer -s %s %i %o' '$share/thumbnailers/scrkiv.thumbnailer' &&
-   grep -qx 'MimeType=$type;' '$share/thumbnailers/scrkiv.thumbnailer'"
+   grep -qx 'MimeType=$type;$containers' '$share/thumbnailers/scrkiv.thumbnailer'"
+check "the desktop entry opens screens only, no tape, snapshot or disk" \
+  grep -qx "MimeType=$type;" "$share/applications/scrkiv.desktop"
 check "the manual page shows the usage line with its blanks" \
   grep -qF '" Sintaxi: KivSCR <nomarxiu.scr> "' <<<"$manual"
 check "the manual page shows the error line with its blanks" \

@@ -1,6 +1,7 @@
 // A view of a file's bytes in which every read is checked against the end:
 // each length, count and offset in these formats comes from the file, so
-// none is trusted before it is compared with what is there.
+// none is trusted before it is compared with what is there. Like the span
+// it holds, it is passed by value.
 #pragma once
 
 #include <cstddef>

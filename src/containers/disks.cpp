@@ -20,7 +20,7 @@ using TData = std::span<const std::uint8_t>;
 // then, in a TRD catalogue, its first sector and track.
 constexpr std::size_t kTrdEntryBytes = 16, kSclEntryBytes = 14, kTrdSectorBytes = 256;
 
-bool IsTrDosScreen(const TBytes& Entry) {
+bool IsTrDosScreen(TBytes Entry) {
   return Entry.Byte(8) == unsigned{'C'} && Entry.Word(9) == screen::kScreenAddress &&
          Entry.Word(11) == screen::kScreenBytes;
 }
@@ -47,7 +47,7 @@ struct TGeometry {
 // track is not there) and each sector's stored length.
 class TDskImage {
  public:
-  static std::optional<TDskImage> Read(const TBytes& File, std::string& Why);
+  static std::optional<TDskImage> Read(TBytes File, std::string& Why);
   // The sector with this ID on this cylinder and head, if the image has it.
   std::optional<TData> Sector(unsigned Cylinder, unsigned Head, unsigned Id) const {
     const auto found = sectors_.find({Cylinder, Head, Id});
@@ -62,7 +62,7 @@ class TDskImage {
   }
 
  private:
-  bool ReadTrack(const TBytes& Track, unsigned Cylinder, unsigned Head, bool Extended,
+  bool ReadTrack(TBytes Track, unsigned Cylinder, unsigned Head, bool Extended,
                  std::string& Why);
   std::map<std::tuple<unsigned, unsigned, unsigned>, TData> sectors_;
   unsigned tracks_ = 0, sides_ = 0;
@@ -72,8 +72,8 @@ constexpr std::size_t kDskInfoBytes = 256, kTrackInfoBytes = 256;
 
 // A track's sectors, keyed by where the track lies in the image (its own
 // numbers may be anything) and by each sector's ID.
-bool TDskImage::ReadTrack(const TBytes& Track, unsigned Cylinder, unsigned Head,
-                          bool Extended, std::string& Why) {
+bool TDskImage::ReadTrack(TBytes Track, unsigned Cylinder, unsigned Head, bool Extended,
+                          std::string& Why) {
   if (!Track.Has(0, kTrackInfoBytes) || !Track.HasText(0, "Track-Info")) {
     Why = "a track has no track information";
     return false;
@@ -100,7 +100,7 @@ bool TDskImage::ReadTrack(const TBytes& Track, unsigned Cylinder, unsigned Head,
   return true;
 }
 
-std::optional<TDskImage> TDskImage::Read(const TBytes& File, std::string& Why) {
+std::optional<TDskImage> TDskImage::Read(TBytes File, std::string& Why) {
   const bool extended = File.HasText(0, "EXTENDED CPC DSK File\r\nDisk-Info\r\n");
   if (!extended && !File.HasText(0, "MV - CPC")) {
     Why = "no DSK signature";

@@ -212,7 +212,7 @@ struct TSzxState {
   std::array<bool, 8> Packed{};
 };
 
-void ReadSzxChunk(const TBytes& Chunk, std::string_view Id, TSzxState& State) {
+void ReadSzxChunk(TBytes Chunk, std::string_view Id, TSzxState& State) {
   if (Id == "SPCR" && Chunk.Has(0, 2)) State.Port7FFD = *Chunk.Byte(1);
   if (Id == "SCLD" && Chunk.Has(0, 2)) State.TimexMode = *Chunk.Byte(1);
   if (Id == "PLTT" && Chunk.Byte(0) == 1u)

@@ -65,7 +65,7 @@ TFound ScreenAmong(const TTape& Tape) {
 }
 
 // TAP: each block is its 2-byte length and that many bytes.
-TTape TapBlocks(const TBytes& File) {
+TTape TapBlocks(TBytes File) {
   TTape tape;
   for (std::size_t at = 0; at < File.Size();) {
     const auto length = File.Word(at);
@@ -135,7 +135,7 @@ constexpr TShape kShapes[] = {
 // extension rule: a 4-byte length after the ID.
 constexpr TShape kExtension = {0, 4, 0, 4, 1, false};
 
-TTzxBlock Shaped(const TBytes& File, std::size_t Body, const TShape& Shape) {
+TTzxBlock Shaped(TBytes File, std::size_t Body, const TShape& Shape) {
   const auto count = Shape.Width ? File.Number(Body + Shape.CountAt, Shape.Width) : 0u;
   if (!count) return {};
   const std::size_t size = Shape.Fixed + std::size_t{*count} * Shape.Unit;
@@ -147,7 +147,7 @@ TTzxBlock Shaped(const TBytes& File, std::size_t Body, const TShape& Shape) {
 // Archive information (0x32): a length word, then a count of texts, each an
 // ID, a length and the text. The texts are what the block is: some writers
 // got the length word wrong by a byte, so the block ends where its texts do.
-TTzxBlock ArchiveInfo(const TBytes& File, std::size_t Body) {
+TTzxBlock ArchiveInfo(TBytes File, std::size_t Body) {
   const auto count = File.Byte(Body + 2);
   if (!count) return {};
   std::size_t at = Body + 3;
@@ -159,7 +159,7 @@ TTzxBlock ArchiveInfo(const TBytes& File, std::size_t Body) {
   return {at, std::nullopt};
 }
 
-TTzxBlock TzxBlock(const TBytes& File, std::uint8_t Id, std::size_t Body) {
+TTzxBlock TzxBlock(TBytes File, std::uint8_t Id, std::size_t Body) {
   if (Id == 0x32) return ArchiveInfo(File, Body);
   for (const TShape& shape : kShapes)
     if (shape.Id == Id) return Shaped(File, Body, shape);
@@ -169,7 +169,7 @@ TTzxBlock TzxBlock(const TBytes& File, std::uint8_t Id, std::size_t Body) {
 // TZX: "ZXTape!", 0x1A and the version, then blocks, each an ID and a body.
 // The blocks are read in the order they are stored: jumps and loops are
 // for playing the tape, and following them is not needed to find a block.
-TTape TzxBlocks(const TBytes& File) {
+TTape TzxBlocks(TBytes File) {
   constexpr std::size_t kHeader = 10;
   if (!File.HasText(0, "ZXTape!\x1a") || !File.Has(0, kHeader))
     return Unreadable("no TZX signature");
@@ -193,7 +193,7 @@ TTape TzxBlocks(const TBytes& File) {
 // "PZXT". A DATA block's body: the bit count (its top bit the initial
 // level), the tail pulse, the two pulse sequences' lengths and pulses, then
 // the bits, whole bytes first.
-std::optional<TData> PzxData(const TBytes& Body) {
+std::optional<TData> PzxData(TBytes Body) {
   const auto bits = Body.Number(0, 4);
   const auto zero = Body.Byte(6), one = Body.Byte(7);
   if (!bits || !zero || !one) return std::nullopt;
@@ -202,7 +202,7 @@ std::optional<TData> PzxData(const TBytes& Body) {
   return Body.Slice(pulses, bytes);
 }
 
-TTape PzxBlocks(const TBytes& File) {
+TTape PzxBlocks(TBytes File) {
   if (!File.HasText(0, "PZXT")) return Unreadable("no PZX signature");
   TTape tape;
   for (std::size_t at = 0; at < File.Size();) {
