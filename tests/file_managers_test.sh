@@ -53,11 +53,13 @@ for screen in "${!lengths[@]}"; do
   done
 done
 { printf 'XX'; head -c 40958 /dev/urandom; } >"$folder/not-a-screen.scr"
-# Tapes, snapshots and disks, and what the thumbnailer makes of each; those
-# it makes nothing of (without a screen, another system's) sort before the
-# screens, whose thumbnails a file manager is waited for.
+# Tapes, snapshots and disks, made and real, and what the thumbnailer makes
+# of each; those it makes nothing of (without a screen, another system's)
+# sort before the screens, whose thumbnails a file manager is waited for.
 "$build/tests/make_containers" "$folder"
+copy_real_containers "$folder"
 containers=() no_thumbnail=()
+shopt -s nocaseglob  # real files are named .TAP too
 for file in "$folder"/*.{tap,tzx,pzx,sna,z80,szx,trd,scl,dsk}; do
   [[ -e $file ]] || continue
   name=$(basename "$file")
@@ -68,6 +70,7 @@ for file in "$folder"/*.{tap,tzx,pzx,sna,z80,szx,trd,scl,dsk}; do
     no_thumbnail+=("$name")
   fi
 done
+shopt -u nocaseglob
 
 # An X server of its own on a display number it picks itself: several
 # tests start servers at once.

@@ -20,6 +20,7 @@ declare -A lengths=([plain]=6912 [ulaplus]=6976 [hi-res]=12289)
 for screen in "${!lengths[@]}"; do head -c "${lengths[$screen]}" /dev/urandom >"$work/files/$screen.scr"; done
 head -c 200000 /dev/urandom >"$work/files/screensaver.scr"
 "$build/tests/make_containers" "$work/files"
+copy_real_containers "$work/files"
 files=("$work"/files/*)
 # What the thumbnailer itself writes for each file at the factories' size.
 for file in "${files[@]}"; do

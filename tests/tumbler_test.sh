@@ -64,6 +64,7 @@ done
 
 mkdir "$work/containers"
 "$build/tests/make_containers" "$work/containers"
+copy_real_containers "$work/containers"
 containers=("$work"/containers/*)
 answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \

@@ -46,3 +46,19 @@ qt_plugins_for() {  # qt_plugins_for PROGRAM
   major=${library:5:1}
   dirname "$(dirname "$(find "$work/stage" -path "*qt$major/plugins/imageformats/libscrkiv_scr.so")")"
 }
+
+# Copies the real tapes, snapshots and disks of the shared corpus beside the
+# project (../shared/corpus/containers, listed in its MANIFEST.tsv) into
+# FOLDER, each as real-<its name>, for a test to show to other people's
+# programs; says so when the corpus is absent. Nothing goes into the project.
+copy_real_containers() {  # copy_real_containers FOLDER
+  local corpus name
+  corpus=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/shared/corpus/containers
+  if [[ ! -f $corpus/MANIFEST.tsv ]]; then
+    echo "the real tapes, snapshots and disks are not tested: $corpus/MANIFEST.tsv is absent"
+    return 0
+  fi
+  while IFS=$'\t' read -r name _; do
+    cp "$corpus/$name" "$1/real-$(basename "$name")"
+  done < <(tail -n +2 "$corpus/MANIFEST.tsv")
+}
