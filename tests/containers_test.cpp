@@ -393,6 +393,35 @@ TEST(Disks, Plus3ScreenThroughTheDirectory) {
   ExpectNone(TFormat::Dsk, wrongCount, "track");
 }
 
+// Snapshots and disks cut short at every byte: a screen only where it is
+// the one the whole file gives, a reason otherwise; never a read past the
+// end (the sanitizers watch).
+TEST(Disks, SnapshotsAndDisksCutAtEveryByte) {
+  const Bytes screen = Screen(23);
+  made::Memory memory(0);
+  for (auto& bank : memory.banks) std::fill(bank.begin(), bank.end(), 0);
+  memory.Show(5, screen);
+  const std::vector<made::DiskFile> files = {{"screen", 'C', 16384, 6912, screen}};
+  const std::vector<std::pair<TFormat, Bytes>> whole = {
+      {TFormat::Z80, made::Z80Pages(memory, 3, 0, false, 0, 0, true)},
+      {TFormat::Szx, made::Szx(memory, {.packed = true})},
+      {TFormat::Scl, made::Scl(files)},
+      {TFormat::Trd, made::Trd(files, 3)},
+      {TFormat::Dsk,
+       made::Plus3Dsk({{"SCREEN", plus3dos::Headed(screen)}}, {.tracks = 3})}};
+  for (const auto& [format, file] : whole) {
+    ASSERT_TRUE(Read(format, file).Screen == screen) << "the whole file";
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+      const auto found = Read(
+          format, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+      if (found.HasScreen())
+        ASSERT_TRUE(found.Screen == screen) << "cut at " << cut;
+      else
+        ASSERT_FALSE(found.Why.empty()) << "cut at " << cut;
+    }
+  }
+}
+
 // ---- Which reader ---------------------------------------------------------
 
 TEST(Formats, BySignatureThenByName) {
