@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "container_check.h"
 #include "containers.h"
 #include "screen.h"
 #include "support/containers_made.h"
@@ -16,16 +17,9 @@
 
 namespace {
 
+using container_check::CheckFound;
+using container_check::Require;
 using made::Bytes;
-
-void Require(bool Holds) {
-  if (!Holds) std::abort();
-}
-
-void CheckFound(const containers::TFound& Found) {
-  Require(Found.HasScreen() == Found.Why.empty());
-  if (Found.HasScreen()) Require(screen::IsAScreenFilesLength(Found.Screen.size()));
-}
 
 void CheckWritten(std::span<const std::uint8_t> Input) {
   const auto head = Input.first(std::min<std::size_t>(Input.size(), 6912));

@@ -6,22 +6,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "container_check.h"
 #include "containers.h"
 #include "screen.h"
 #include "support/containers_made.h"
 
 namespace {
 
+using container_check::CheckFound;
+using container_check::Require;
 using made::Bytes;
-
-void Require(bool Holds) {
-  if (!Holds) std::abort();
-}
-
-void CheckFound(const containers::TFound& Found) {
-  Require(Found.HasScreen() == Found.Why.empty());
-  if (Found.HasScreen()) Require(screen::IsAScreenFilesLength(Found.Screen.size()));
-}
 
 // Memory filled from the input (repeated), with port 0x7FFD from its first
 // byte: the screen shown is bank 7's when bit 3 is set, else bank 5's.

@@ -6,24 +6,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "container_check.h"
 #include "containers.h"
 #include "screen.h"
 #include "support/containers_made.h"
 
 namespace {
 
+using container_check::CheckFound;
+using container_check::Require;
 using made::Bytes;
-
-void Require(bool Holds) {
-  if (!Holds) std::abort();
-}
-
-// Any found screen is a screen file's bytes, and nothing is found without
-// a reason.
-void CheckFound(const containers::TFound& Found) {
-  Require(Found.HasScreen() == Found.Why.empty());
-  if (Found.HasScreen()) Require(screen::IsAScreenFilesLength(Found.Screen.size()));
-}
 
 // TAP by its definition: blocks, each a 2-byte length and that many bytes,
 // filling the file exactly. A tape that is so, and has a block of 6914

@@ -397,18 +397,13 @@ std::vector<std::uint8_t> Tga15() {
   return Padded(bytes, formula::kScreenBytes);
 }
 
-std::vector<std::uint8_t> Text(const std::string& text) {
-  std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  return bytes;
-}
-
 // Plain prose, which no magic knows.
 std::vector<std::uint8_t> Prose() {
   std::string text;
   while (text.size() < formula::kScreenBytes)
     text += "A screen file has no header to recognise it by, only its name.\n";
   text.resize(formula::kScreenBytes);
-  return Text(text);
+  return types::Text(text);
 }
 
 // An XBM that starts with a C comment, which Qt's XBM reader skips.
@@ -419,7 +414,7 @@ std::vector<std::uint8_t> CommentedXbm() {
   for (int i = 0; i < 64 / 8 * 96; ++i) text += i % 3 ? "0x5a, " : "0xa5,\n";
   text += "};\n";
   text.resize(formula::kScreenBytes, ' ');
-  return Text(text);
+  return types::Text(text);
 }
 
 // An SVG that starts with an XML comment.
@@ -432,7 +427,7 @@ std::vector<std::uint8_t> CommentedSvg() {
             "\" width=\"1\" height=\"1\" fill=\"#" + (i % 2 ? "f00" : "00f") + "\"/>\n";
   text += "</svg>\n";
   text.resize(formula::kScreenBytes, ' ');
-  return Text(text);
+  return types::Text(text);
 }
 
 // A header of one of Qt's own readers followed by anything, at a screen's

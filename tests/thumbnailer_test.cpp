@@ -220,14 +220,28 @@ TEST(Thumbnailer, RealFiles) {
 
 // Files that are no screens: status 1, one line on standard error, and no
 // output file.
+// Inputs refused with their message: status 1, the one line on standard
+// error, and no output file.
+struct Refused {
+  std::string input, message;
+};
+void ExpectRefused(std::span<const Refused> Rows, const TempDir& dir) {
+  for (const Refused& row : Rows) {
+    SCOPED_TRACE(row.input);
+    const std::string output = dir.path() / "out.png";
+    const Result result = RunThumbnailer({"-s", "128", row.input, output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "scrkiv-thumbnailer: " + row.input + ": " + row.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is written";
+  }
+}
+
 TEST(Thumbnailer, RefusesWhatCannotBeAScreen) {
   TempDir dir;
   const std::string fifo = dir.path() / "fifo.scr";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  struct Row {
-    std::string input, message;
-  };
-  std::vector<Row> rows = {
+  std::vector<Refused> rows = {
       {dir.path() / "missing.scr", "No such file or directory"},
       {dir.path(), "not a regular file"},
       {fifo, "not a regular file"},
@@ -241,15 +255,7 @@ TEST(Thumbnailer, RefusesWhatCannotBeAScreen) {
     rows.push_back({dir.Write(std::to_string(length) + ".scr",
                               formula::PseudoRandomBytes(length, 1)),
                     "not a screen file (" + std::to_string(length) + " bytes)"});
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.input);
-    const std::string output = dir.path() / "out.png";
-    const Result result = RunThumbnailer({"-s", "128", row.input, output});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors,
-              "scrkiv-thumbnailer: " + row.input + ": " + row.message + "\n");
-    EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is written";
-  }
+  ExpectRefused(rows, dir);
 }
 
 // Root reads anything: the thumbnailer runs as nobody, from a copy that
@@ -479,10 +485,7 @@ TEST(Thumbnailer, ContainersWithoutAScreen) {
   const std::string huge = dir.path() / "huge.tap";
   { std::ofstream(huge).put('x'); }
   std::filesystem::resize_file(huge, (16 << 20) + 1);
-  struct Row {
-    std::string input, message;
-  };
-  const Row rows[] = {
+  const Refused rows[] = {
       {dir.Write("basic.tap", basic), "no loading screen among its 2 data blocks"},
       {dir.Write("cut.tap", cut), "a block at byte 21 runs past the end"},
       {dir.Write("scale.scl", made::Bytes(text.begin(), text.end())), "no SCL signature"},
@@ -492,15 +495,7 @@ TEST(Thumbnailer, ContainersWithoutAScreen) {
       {dir.Write("unknown.bin", made::Bytes(49179, 0)),
        "not a screen file (49179 bytes)"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.input);
-    const std::string output = dir.path() / "out.png";
-    const Result result = RunThumbnailer({"-s", "128", row.input, output});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors,
-              "scrkiv-thumbnailer: " + row.input + ": " + row.message + "\n");
-    EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is written";
-  }
+  ExpectRefused(rows, dir);
 }
 
 // The real tapes, snapshots and disks of the shared corpus: the expected

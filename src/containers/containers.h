@@ -35,6 +35,8 @@ TFound NotFound(std::string Why);
 // The format that a file's first bytes announce: TZX, PZX, SZX, SCL and
 // DSK images carry a signature; TAP, SNA, Z80 and TRD files have none.
 std::optional<TFormat> FormatBySignature(std::span<const std::uint8_t> Head);
+// The extension of a path's last name, in lower case ("" for none).
+std::string ExtensionOf(std::string_view Path);
 // The format that a file's name gives by its extension, in any case.
 std::optional<TFormat> FormatByName(std::string_view Path);
 // The format of a file: its signature where it has one, else its name.

@@ -17,30 +17,22 @@ TFound NotFound(std::string Why) { return TFound{{}, std::move(Why)}; }
 
 namespace {
 
-struct TSignature {
+// A text that marks a format: a signature, or a name's extension.
+struct TMark {
   std::string_view Text;
   TFormat Format;
 };
 // SCL's "SINCLAIR" is followed by a file count; TRD images have no signature.
 constexpr std::array kSignatures = {
-    TSignature{"ZXTape!\x1a", TFormat::Tzx},
-    TSignature{"PZXT", TFormat::Pzx},
-    TSignature{"ZXST", TFormat::Szx},
-    TSignature{"SINCLAIR", TFormat::Scl},
-    TSignature{"MV - CPC", TFormat::Dsk},
-    TSignature{"EXTENDED CPC DSK File", TFormat::Dsk},
+    TMark{"ZXTape!\x1a", TFormat::Tzx}, TMark{"PZXT", TFormat::Pzx},
+    TMark{"ZXST", TFormat::Szx},        TMark{"SINCLAIR", TFormat::Scl},
+    TMark{"MV - CPC", TFormat::Dsk},    TMark{"EXTENDED CPC DSK File", TFormat::Dsk},
 };
 
-struct TExtension {
-  std::string_view Text;
-  TFormat Format;
-};
 constexpr std::array kExtensions = {
-    TExtension{"tap", TFormat::Tap}, TExtension{"tzx", TFormat::Tzx},
-    TExtension{"pzx", TFormat::Pzx}, TExtension{"sna", TFormat::Sna},
-    TExtension{"z80", TFormat::Z80}, TExtension{"szx", TFormat::Szx},
-    TExtension{"trd", TFormat::Trd}, TExtension{"scl", TFormat::Scl},
-    TExtension{"dsk", TFormat::Dsk},
+    TMark{"tap", TFormat::Tap}, TMark{"tzx", TFormat::Tzx}, TMark{"pzx", TFormat::Pzx},
+    TMark{"sna", TFormat::Sna}, TMark{"z80", TFormat::Z80}, TMark{"szx", TFormat::Szx},
+    TMark{"trd", TFormat::Trd}, TMark{"scl", TFormat::Scl}, TMark{"dsk", TFormat::Dsk},
 };
 
 }  // namespace
@@ -52,14 +44,19 @@ std::optional<TFormat> FormatBySignature(std::span<const std::uint8_t> Head) {
   return std::nullopt;
 }
 
-std::optional<TFormat> FormatByName(std::string_view Path) {
+std::string ExtensionOf(std::string_view Path) {
   const auto dot = Path.rfind('.');
   const auto slash = Path.rfind('/');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return std::nullopt;
+    return "";
   std::string extension(Path.substr(dot + 1));
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  return extension;
+}
+
+std::optional<TFormat> FormatByName(std::string_view Path) {
+  const std::string extension = ExtensionOf(Path);
   for (const auto& known : kExtensions)
     if (extension == known.Text) return known.Format;
   return std::nullopt;

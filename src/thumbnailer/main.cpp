@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -171,16 +170,6 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, std::size_t Siz
   return std::move(found.Screen);
 }
 
-// The extension of the path's last name, in lower case ("" for none).
-std::string ExtensionOf(const std::string& Path) {
-  const auto dot = Path.rfind('.'), slash = Path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string extension = Path.substr(dot + 1);
-  for (char& c : extension)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-
 // The container format of a file not named .scr: its signature (the file's
 // first bytes), else its name.
 std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Path) {
@@ -216,8 +205,9 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
     // A file named .scr is a screen file whatever its bytes; any other may
     // be a tape, snapshot or disk image.
     const auto size = static_cast<std::size_t>(status.st_size);
-    const auto format =
-        ExtensionOf(*path) == "scr" ? std::nullopt : ContainerFormat(fd, *path);
+    const auto format = containers::ExtensionOf(*path) == "scr"
+                            ? std::nullopt
+                            : ContainerFormat(fd, *path);
     if (format)
       screen = ContainedScreen(fd, size, *format, why);
     else if (!screen::MayHoldAScreen(size))
