@@ -321,6 +321,21 @@ TEST(Snapshots, RunLengthsAreExact) {
   ExpectScreen(TFormat::Z80, made::Z80Version1(memory, true), screen);
 }
 
+// A packed page can be exactly 16 KiB long, as a stored one is: its length
+// field, not its length, says which it is. Here a run of six zeros saves two
+// bytes and a pair of EDs costs two.
+TEST(Snapshots, Z80PackedPageOfAStoredPagesLength) {
+  made::Memory memory(81);
+  auto& bank = memory.banks[5];
+  for (std::size_t i = 0; i < bank.size(); ++i)
+    bank[i] = static_cast<std::uint8_t>(i % 200);  // no runs, no ED
+  std::fill(bank.begin() + 100, bank.begin() + 106, 0);
+  bank[300] = bank[301] = 0xED;
+  ASSERT_EQ(made::Pack(bank).size(), made::kBank);
+  ExpectScreen(TFormat::Z80, made::Z80Pages(memory, 3, 0, false, 0, 0, true),
+               Bytes(bank.begin(), bank.begin() + 6912));
+}
+
 // ---- Disks ----------------------------------------------------------------
 
 std::vector<made::DiskFile> DiskFiles(const Bytes& screen) {

@@ -178,6 +178,7 @@ TFound ScreenOfZ80Pages(TData File) {
   const unsigned wanted = Z80ScreenPage(*machine, File[35]);
   const unsigned timexMode = *machine == TMachine::Timex ? File[36] : 0;
   std::optional<TData> shown;
+  bool shownIsPacked = false;  // only the length 0xFFFF says a page is stored as it is
   for (std::size_t at = 32 + extra; at < File.size();) {
     const auto length = bytes.Word(at);
     const auto page = bytes.Byte(at + 2);
@@ -185,11 +186,14 @@ TFound ScreenOfZ80Pages(TData File) {
     const auto data = page ? bytes.Slice(at + 3, stored) : std::nullopt;
     if (!data)
       return NotFound("a page at byte " + std::to_string(at) + " runs past the end");
-    if (*page == wanted && !shown) shown = data;
+    if (*page == wanted && !shown) {
+      shown = data;
+      shownIsPacked = length != 0xFFFF;
+    }
     at += 3 + stored;
   }
   if (!shown) return NotFound("it has no page " + std::to_string(wanted));
-  if (shown->size() == kPage) return ScreenInBank(*shown, timexMode, std::nullopt);
+  if (!shownIsPacked) return ScreenInBank(*shown, timexMode, std::nullopt);
   std::size_t used = 0;
   const auto bank = Unpack(*shown, kPage, &used);
   if (!bank || used != shown->size())
