@@ -46,6 +46,21 @@ std::optional<TFormat> FormatOf(std::string_view Path,
 // The screen that a file of Format holds.
 TFound ScreenIn(TFormat Format, std::span<const std::uint8_t> File);
 
+// A tape's blocks as they are stored, for playing the tape: each block's
+// kind (a TZX block's ID; a PZX block's 4-letter tag as a little-endian
+// number; 0 for a TAP block) and its body, whose length the file gave and
+// which has been checked to lie inside the file. A TAP block's body is the
+// data the ROM loads: flag, data, checksum.
+struct TTapeEntry {
+  std::uint32_t Kind;
+  std::span<const std::uint8_t> Body;
+};
+struct TTapeEntries {
+  std::vector<TTapeEntry> Entries;
+  std::string Why;  // why the tape could not be read, when it could not
+};
+TTapeEntries TapeEntries(TFormat Format, std::span<const std::uint8_t> File);
+
 // The readers, by family (tapes.cpp, snapshots.cpp, disks.cpp).
 TFound ScreenOfTap(std::span<const std::uint8_t> File);
 TFound ScreenOfTzx(std::span<const std::uint8_t> File);

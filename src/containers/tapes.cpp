@@ -24,8 +24,6 @@ struct TTape {
   std::string Why;                   // why the tape could not be read
 };
 
-TTape Unreadable(std::string Why) { return TTape{{}, std::nullopt, std::move(Why)}; }
-
 // A standard header, 19 bytes with flag 0: type, name, data length, then
 // the first parameter, the load address of a CODE file.
 constexpr std::size_t kHeaderBytes = 19;
@@ -64,17 +62,26 @@ TFound ScreenAmong(const TTape& Tape) {
                   " data blocks");
 }
 
-// TAP: each block is its 2-byte length and that many bytes.
-TTape TapBlocks(TBytes File) {
-  TTape tape;
+// TAP: each block is its 2-byte length and that many bytes. Visit is
+// called with each block's body, empty ones included; the answer is why the
+// file could not be read, or "".
+template <typename TVisit>
+std::string ForEachTapBlock(TBytes File, TVisit Visit) {
   for (std::size_t at = 0; at < File.Size();) {
     const auto length = File.Word(at);
     const auto block = length ? File.Slice(at + 2, *length) : std::nullopt;
-    if (!block)
-      return Unreadable("a block at byte " + std::to_string(at) + " runs past the end");
-    if (!block->empty()) tape.Blocks.push_back(*block);
+    if (!block) return "a block at byte " + std::to_string(at) + " runs past the end";
+    Visit(*block);
     at += 2 + *length;
   }
+  return "";
+}
+
+TTape TapBlocks(TBytes File) {
+  TTape tape;
+  tape.Why = ForEachTapBlock(File, [&](TData block) {
+    if (!block.empty()) tape.Blocks.push_back(block);
+  });
   return tape;
 }
 
@@ -166,26 +173,39 @@ TTzxBlock TzxBlock(TBytes File, std::uint8_t Id, std::size_t Body) {
   return Shaped(File, Body, kExtension);
 }
 
+std::string Hex(std::uint8_t Byte) {
+  return std::string{"0123456789ABCDEF"[Byte >> 4], "0123456789ABCDEF"[Byte & 15]};
+}
+
 // TZX: "ZXTape!", 0x1A and the version, then blocks, each an ID and a body.
-// The blocks are read in the order they are stored: jumps and loops are
-// for playing the tape, and following them is not needed to find a block.
-TTape TzxBlocks(TBytes File) {
+// Visit is called with each block's ID, where it starts and where it ends;
+// the answer is why the file could not be read, or "".
+template <typename TVisit>
+std::string ForEachTzxBlock(TBytes File, TVisit Visit) {
   constexpr std::size_t kHeader = 10;
-  if (!File.HasText(0, "ZXTape!\x1a") || !File.Has(0, kHeader))
-    return Unreadable("no TZX signature");
-  TTape tape;
+  if (!File.HasText(0, "ZXTape!\x1a") || !File.Has(0, kHeader)) return "no TZX signature";
   for (std::size_t at = kHeader; at < File.Size();) {
     const auto id = static_cast<std::uint8_t>(*File.Byte(at));
     const TTzxBlock block = TzxBlock(File, id, at + 1);
     if (!block.End)
-      return Unreadable("block 0x" + std::string(1, "0123456789ABCDEF"[id >> 4]) +
-                        "0123456789ABCDEF"[id & 15] + " at byte " + std::to_string(at) +
-                        " runs past the end");
-    if (block.Data) tape.Blocks.push_back(*block.Data);
-    if (id == 0x35 && !tape.ScreenBlock && File.HasText(at + 1, kScreenInfoId))
-      tape.ScreenBlock = ScreenInfo(*File.Slice(at + 21, *block.End - (at + 21)));
+      return "block 0x" + Hex(id) + " at byte " + std::to_string(at) +
+             " runs past the end";
+    Visit(id, at, block);
     at = *block.End;
   }
+  return "";
+}
+
+// The blocks are read in the order they are stored: jumps and loops are
+// for playing the tape, and following them is not needed to find a block.
+TTape TzxBlocks(TBytes File) {
+  TTape tape;
+  tape.Why =
+      ForEachTzxBlock(File, [&](std::uint8_t id, std::size_t at, const TTzxBlock& block) {
+        if (block.Data) tape.Blocks.push_back(*block.Data);
+        if (id == 0x35 && !tape.ScreenBlock && File.HasText(at + 1, kScreenInfoId))
+          tape.ScreenBlock = ScreenInfo(*File.Slice(at + 21, *block.End - (at + 21)));
+      });
   return tape;
 }
 
@@ -202,26 +222,62 @@ std::optional<TData> PzxData(TBytes Body) {
   return Body.Slice(pulses, bytes);
 }
 
-TTape PzxBlocks(TBytes File) {
-  if (!File.HasText(0, "PZXT")) return Unreadable("no PZX signature");
-  TTape tape;
+// Visit is called with each PZX block's tag's offset and body; the answer
+// is why the file could not be read, or "".
+template <typename TVisit>
+std::string ForEachPzxBlock(TBytes File, TVisit Visit) {
+  if (!File.HasText(0, "PZXT")) return "no PZX signature";
   for (std::size_t at = 0; at < File.Size();) {
     const auto size = File.Number(at + 4, 4);
     const auto body = size ? File.Slice(at + 8, *size) : std::nullopt;
-    if (!body)
-      return Unreadable("a block at byte " + std::to_string(at) + " runs past the end");
-    if (File.HasText(at, "DATA")) {
-      const auto data = PzxData(TBytes(*body));
-      if (!data)
-        return Unreadable("a data block at byte " + std::to_string(at) + " is cut short");
-      tape.Blocks.push_back(*data);
-    }
+    if (!body) return "a block at byte " + std::to_string(at) + " runs past the end";
+    Visit(at, *body);
     at += 8 + *size;
   }
+  return "";
+}
+
+TTape PzxBlocks(TBytes File) {
+  TTape tape;
+  tape.Why = ForEachPzxBlock(File, [&](std::size_t at, TData body) {
+    if (!File.HasText(at, "DATA") || !tape.Why.empty()) return;
+    const auto data = PzxData(TBytes(body));
+    if (data)
+      tape.Blocks.push_back(*data);
+    else
+      tape.Why = "a data block at byte " + std::to_string(at) + " is cut short";
+  });
   return tape;
 }
 
 }  // namespace
+
+TTapeEntries TapeEntries(TFormat Format, std::span<const std::uint8_t> File) {
+  const TBytes file(File);
+  TTapeEntries tape;
+  switch (Format) {
+    case TFormat::Tap:
+      tape.Why = ForEachTapBlock(file, [&](TData body) {
+        tape.Entries.push_back({0, body});
+      });
+      break;
+    case TFormat::Tzx:
+      tape.Why = ForEachTzxBlock(
+          file, [&](std::uint8_t id, std::size_t at, const TTzxBlock& block) {
+            tape.Entries.push_back({id, File.subspan(at + 1, *block.End - (at + 1))});
+          });
+      break;
+    case TFormat::Pzx:
+      tape.Why = ForEachPzxBlock(file, [&](std::size_t at, TData body) {
+        tape.Entries.push_back({*file.Number(at, 4), body});
+      });
+      break;
+    default:
+      tape.Why = "not a tape";
+  }
+  if (!tape.Why.empty()) tape.Entries.clear();
+  return tape;
+}
 
 TFound ScreenOfTap(std::span<const std::uint8_t> File) {
   return ScreenAmong(TapBlocks(TBytes(File)));

@@ -1,0 +1,297 @@
+#include "machine.h"
+
+#include <z80ex/z80ex.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace tape_loader {
+namespace {
+
+constexpr std::uint16_t kScreenAddress = 0x4000;
+constexpr std::uint16_t kLdBytes = 0x0556;   // the ROM's loading routine
+constexpr std::uint16_t kLdReturn = 0x053F;  // where it ends: border, EI, RET
+constexpr TTime kInterruptLength = 32;
+
+// The ROM's edge loop, which loaders copy: INC B; RET Z; LD A,0x7F;
+// IN A,(0xFE); RRA; RET NC; XOR C; AND 0x20; JR Z,back to INC B. It waits
+// for the EAR level to change, counting in B, 59 T-states a turn.
+constexpr std::uint8_t kEdgeLoop[] = {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
+                                      0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3};
+constexpr std::uint16_t kEdgeLoopAfterIn = 6;  // where the code goes on after it
+constexpr TTime kEdgeLoopTurn = 59;
+constexpr int kEdgeLoopInstructions = 9;
+
+// The ROM is ready for keys a second after it first takes an interrupt.
+constexpr int kSettleFrames = 50;
+// Each key is held for a few frames, then let go long enough for the ROM
+// to take the same key again as a new press (it waits five frames).
+constexpr int kHoldFrames = 4, kGapFrames = 8;
+
+// A key: its half-row of the keyboard (the address line that selects it)
+// and its bit in that row.
+struct TKey {
+  int Row, Bit;
+};
+constexpr TKey kCapsShift{0, 0}, kSymbolShift{7, 1}, kEnter{6, 0}, kSpace{7, 0};
+constexpr TKey kL{6, 1}, kO{5, 1}, kA{1, 0}, kD{1, 2}, kP{5, 0}, kC{0, 3}, kE{2, 2};
+using TPress = std::vector<TKey>;  // keys pressed together
+
+// LOAD "" or LOAD "" CODE, letter by letter, then ENTER.
+std::vector<TPress> LoadCommand(bool Code) {
+  const TPress quote{kSymbolShift, kP};
+  std::vector<TPress> keys{{kL}, {kO}, {kA}, {kD}, {kSpace}, quote, quote};
+  if (Code) keys.insert(keys.end(), {{kSpace}, {kC}, {kO}, {kD}, {kE}});
+  keys.push_back({kEnter});
+  return keys;
+}
+
+class TMachine {
+ public:
+  TMachine(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
+           bool FirstIsCode, const TLoadOptions& Options)
+      : tape_(std::move(Tape)), keysToType_(LoadCommand(FirstIsCode)), options_(Options) {
+    std::copy(Rom.begin(), Rom.end(), memory_.begin());
+    keyRows_.fill(0x1F);
+    cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort,
+                        this, ReadInterruptVector, this);
+  }
+  ~TMachine() { z80ex_destroy(cpu_); }
+  TMachine(const TMachine&) = delete;
+  TMachine& operator=(const TMachine&) = delete;
+
+  TLoaded Run();
+
+ private:
+  static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD Address, int Fetch,
+                               void* Self) {
+    auto* machine = static_cast<TMachine*>(Self);
+    if (Fetch && Address == kLdBytes) machine->atLdBytes_ = true;
+    return machine->memory_[Address];
+  }
+  static void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD Address, Z80EX_BYTE Value,
+                          void* Self) {
+    static_cast<TMachine*>(Self)->Write(Address, Value);
+  }
+  static Z80EX_BYTE ReadPort(Z80EX_CONTEXT* Cpu, Z80EX_WORD Port, void* Self) {
+    auto* machine = static_cast<TMachine*>(Self);
+    machine->lastIn_ = machine->clock_ + static_cast<TTime>(z80ex_op_tstate(Cpu));
+    machine->readPort_ = true;
+    return machine->In(Port, machine->lastIn_);
+  }
+  static void WritePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+  // Nothing drives the data bus during an interrupt: IM 2 reads 0xFF.
+  static Z80EX_BYTE ReadInterruptVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
+
+  void Write(std::uint16_t Address, std::uint8_t Value) {
+    if (Address < kRomBytes) return;
+    memory_[Address] = Value;
+    if (choice_ && Address < kScreenAddress + kScreenBytes)
+      choice_->Wrote(Address - kScreenAddress);
+  }
+  std::uint8_t In(std::uint16_t Port, TTime When);
+  bool Ear(TTime Now) { return playing_ && tape_.LevelAt(TapeTime(Now)); }
+
+  TTime TapeTime(TTime Clock) const { return Clock - playedFrom_ + skipped_; }
+  std::span<const std::uint8_t, kScreenBytes> Screen() const {
+    return std::span<const std::uint8_t, kScreenBytes>(memory_.data() + kScreenAddress,
+                                                       kScreenBytes);
+  }
+  void RunFrame();
+  void SkipEdgeLoopTurns(TTime FrameEnd);
+  void FlashLoad(std::span<const std::uint8_t> Block);
+  void TypeAndPlay();
+
+  Z80EX_CONTEXT* cpu_ = nullptr;
+  std::array<std::uint8_t, 65536> memory_{};
+  std::array<std::uint8_t, 8> keyRows_{};  // bits 0-4: a key let go is 1
+  TTapePlayer tape_;
+  std::vector<TPress> keysToType_;
+  TLoadOptions options_;
+  TTime clock_ = 0, frameStart_ = 0;
+  int interrupts_ = 0, framesSinceReady_ = 0;
+  bool playing_ = false, flashLoaded_ = false;
+  bool atLdBytes_ = false, readPort_ = false;
+  TTime lastIn_ = 0;  // when the last port read sampled
+  TTime playedFrom_ = 0, skipped_ = 0;
+  std::optional<TScreenChoice> choice_;
+};
+
+std::uint8_t TMachine::In(std::uint16_t Port, TTime When) {
+  if (Port & 1) return 0xFF;  // no interface: the idle bus
+  std::uint8_t keys = 0x1F;
+  for (int row = 0; row < 8; ++row)
+    if (!(Port >> (8 + row) & 1)) keys &= keyRows_[static_cast<std::size_t>(row)];
+  return static_cast<std::uint8_t>(0xA0 | keys | (Ear(When) ? 0x40 : 0));
+}
+
+// Does what the ROM's loading routine would do with Block: checks its
+// flag against A, loads DE bytes at IX (or compares them, for VERIFY),
+// checks the checksum, and returns through the routine's ending with the
+// carry flag set for success.
+void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
+  const auto af = z80ex_get_reg(cpu_, regAF);
+  const bool loading = af & 1;
+  std::uint16_t ix = z80ex_get_reg(cpu_, regIX), de = z80ex_get_reg(cpu_, regDE);
+  bool ok = !Block.empty() && Block[0] == af >> 8;
+  if (ok) {
+    std::uint8_t parity = Block[0];
+    std::size_t i = 0;
+    for (; ok && i < de; ++i) {
+      if (1 + i >= Block.size()) {
+        ok = false;
+        break;
+      }
+      const std::uint8_t byte = Block[1 + i];
+      parity ^= byte;
+      const auto address = static_cast<std::uint16_t>(ix + i);
+      if (loading)
+        Write(address, byte);
+      else
+        ok = memory_[address] == byte;
+    }
+    ix = static_cast<std::uint16_t>(ix + i);
+    de = static_cast<std::uint16_t>(de - i);
+    ok = ok && 1 + i < Block.size() && (parity ^ Block[1 + i]) == 0;
+  }
+  z80ex_set_reg(cpu_, regAF, static_cast<Z80EX_WORD>((af & 0xFFFE) | (ok ? 1 : 0)));
+  z80ex_set_reg(cpu_, regIX, ix);
+  z80ex_set_reg(cpu_, regDE, de);
+  z80ex_set_reg(cpu_, regPC, kLdReturn);
+  flashLoaded_ = true;
+}
+
+// After IN A,(0xFE) in a copy of the ROM's edge loop, with interrupts off
+// and no edge seen: the turns to come until the level changes (or B runs
+// out, or the frame ends) would each read the same level. They are done at
+// once: B, R and the time move on as those turns would move them, and the
+// last turn's IN reads the port at its own moment. What the loop's other
+// instructions leave (flags, A) is overwritten before it is used.
+void TMachine::SkipEdgeLoopTurns(TTime FrameEnd) {
+  const std::uint16_t pc = z80ex_get_reg(cpu_, regPC);
+  const auto loop = static_cast<std::uint16_t>(pc - kEdgeLoopAfterIn);
+  if (loop > 0xFFFF - sizeof kEdgeLoop ||
+      !std::equal(std::begin(kEdgeLoop), std::end(kEdgeLoop), memory_.begin() + loop) ||
+      z80ex_get_reg(cpu_, regIFF1))
+    return;
+  const auto af = z80ex_get_reg(cpu_, regAF), bc = z80ex_get_reg(cpu_, regBC);
+  const unsigned a = af >> 8, b = bc >> 8, c = bc & 0xFF;
+  const bool edge = ((a >> 1) ^ c) & 0x20;
+  const bool space = !(a & 1);  // the loop's RET NC: BREAK pressed
+  if (edge || space) return;
+  const TTime sampled = TapeTime(lastIn_);
+  const TTime changes = tape_.LevelHoldsUntil(sampled);
+  const TTime untilChange = (changes - sampled + kEdgeLoopTurn - 1) / kEdgeLoopTurn;
+  const TTime untilFrameEnd = FrameEnd > clock_ ? (FrameEnd - clock_) / kEdgeLoopTurn : 0;
+  const TTime turns = std::min({untilChange, TTime{255 - b}, untilFrameEnd});
+  if (turns == 0) return;
+  clock_ += turns * kEdgeLoopTurn;
+  lastIn_ += turns * kEdgeLoopTurn;
+  const auto value = In(static_cast<std::uint16_t>(0x7FFE), lastIn_);
+  const auto r = z80ex_get_reg(cpu_, regR);
+  z80ex_set_reg(
+      cpu_, regR,
+      static_cast<Z80EX_WORD>((r & 0x80) | ((r + turns * kEdgeLoopInstructions) & 0x7F)));
+  z80ex_set_reg(cpu_, regBC, static_cast<Z80EX_WORD>((b + turns) << 8 | c));
+  z80ex_set_reg(cpu_, regAF, static_cast<Z80EX_WORD>(value << 8 | (af & 0xFF)));
+}
+
+void TMachine::RunFrame() {
+  const TTime end = frameStart_ + kFrameTStates;
+  bool interrupted = false;
+  while (clock_ < end) {
+    if (!interrupted && clock_ - frameStart_ < kInterruptLength) {
+      if (const int taken = z80ex_int(cpu_)) {
+        clock_ += static_cast<TTime>(taken);
+        interrupted = true;
+        ++interrupts_;
+        continue;
+      }
+    }
+    clock_ += static_cast<TTime>(z80ex_step(cpu_));
+    if (readPort_) {
+      readPort_ = false;
+      if (playing_) SkipEdgeLoopTurns(end);
+    }
+    if (!atLdBytes_) continue;
+    // The ROM's loading routine was entered (its first instruction, DI, is
+    // done): the next block, if the ROM's own, goes straight into memory.
+    atLdBytes_ = false;
+    if (!playing_ || !options_.FlashLoading) continue;
+    const TTime now = TapeTime(clock_);
+    if (const auto block = tape_.RomBlockAt(now)) {
+      choice_->EndOfBurst(Screen(), now);
+      FlashLoad(*block);
+      skipped_ += tape_.SkipRomBlock() - now;
+      choice_->EndOfBurst(Screen(), TapeTime(clock_));
+    }
+  }
+  frameStart_ = end;
+}
+
+// Once the ROM has started, types the LOAD command a key at a time, and
+// presses play when ENTER is let go.
+void TMachine::TypeAndPlay() {
+  if (playing_ || interrupts_ == 0) return;
+  const int frame = framesSinceReady_++ - kSettleFrames;
+  if (frame < 0) return;
+  const auto key = static_cast<std::size_t>(frame / (kHoldFrames + kGapFrames));
+  keyRows_.fill(0x1F);
+  if (key >= keysToType_.size()) {
+    playing_ = true;
+    playedFrom_ = clock_;
+    choice_.emplace(Screen(), TapeTime(clock_));
+    return;
+  }
+  if (frame % (kHoldFrames + kGapFrames) < kHoldFrames)
+    for (const TKey& pressed : keysToType_[key])
+      keyRows_[static_cast<std::size_t>(pressed.Row)] &=
+          static_cast<std::uint8_t>(~(1 << pressed.Bit));
+}
+
+TLoaded TMachine::Run() {
+  TLoaded loaded;
+  std::size_t blocksBegun = 0;
+  std::optional<TTime> endedAt;
+  while (clock_ < options_.MostMachineTime) {
+    TypeAndPlay();
+    RunFrame();
+    if (!playing_) continue;
+    const TTime now = TapeTime(clock_);
+    tape_.LevelAt(now);  // the tape plays on whether or not it is read
+    if (tape_.BlocksBegun() != blocksBegun) {
+      blocksBegun = tape_.BlocksBegun();
+      choice_->EndOfBurst(Screen(), now);
+    }
+    choice_->Frame(Screen(), now);
+    if (tape_.Ended() && !endedAt) endedAt = now;
+    if (endedAt && now - *endedAt >= kRunAfterTheTape) break;
+  }
+  loaded.MachineTime = clock_;
+  loaded.FlashLoaded = flashLoaded_;
+  if (!playing_) {
+    loaded.Why = "the ROM did not start";
+    return loaded;
+  }
+  loaded.TapeTime = TapeTime(clock_);
+  loaded.Screen = choice_->Chosen(Screen(), loaded.TapeTime);
+  if (!loaded.Screen)
+    loaded.Why = endedAt
+                     ? "no loading screen was shown while the tape played"
+                     : "no loading screen was shown in " +
+                           std::to_string(options_.MostMachineTime / kTStatesPerSecond) +
+                           " s of loading";
+  return loaded;
+}
+
+}  // namespace
+
+TLoaded LoadTape(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
+                 bool FirstIsCode, const TLoadOptions& Options) {
+  auto machine = std::make_unique<TMachine>(Rom, std::move(Tape), FirstIsCode, Options);
+  return machine->Run();
+}
+
+}  // namespace tape_loader

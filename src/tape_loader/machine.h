@@ -1,0 +1,47 @@
+// A 48K ZX Spectrum that loads a tape: the ROM, 48 KiB of RAM, the
+// keyboard and the EAR input, an interrupt every frame; nothing else of the
+// outside world. The tape's code sees only this machine's memory and ports.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "screen_choice.h"
+#include "tape_player.h"
+
+namespace tape_loader {
+
+inline constexpr std::size_t kRomBytes = 16384;
+inline constexpr TTime kFrameTStates = 69888;
+inline constexpr TTime kTStatesPerSecond = 3500000;
+// Tape time after which the run ends, loaded or not.
+inline constexpr TTime kMostMachineTime = 120 * kTStatesPerSecond;
+// How long the machine runs on once the tape has played to its end, for a
+// screen that code draws after the last block.
+inline constexpr TTime kRunAfterTheTape = 2 * kTStatesPerSecond;
+
+struct TLoadOptions {
+  bool FlashLoading = true;  // standard blocks go straight into memory
+  TTime MostMachineTime = kMostMachineTime;
+};
+
+struct TLoaded {
+  std::optional<TScreen> Screen;
+  std::string Why;  // when there is no screen
+  // What the run took, in T-states: the machine's time, and the tape's
+  // (which also counts the blocks put straight into memory).
+  TTime MachineTime = 0, TapeTime = 0;
+  bool FlashLoaded = false;  // whether any block was
+};
+
+// Plays Tape into a 48K Spectrum running Rom: types LOAD "" (LOAD "" CODE
+// when the tape's first file is code), presses play, and watches the
+// screen. FirstIsCode says which to type.
+TLoaded LoadTape(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
+                 bool FirstIsCode, const TLoadOptions& Options = {});
+
+}  // namespace tape_loader

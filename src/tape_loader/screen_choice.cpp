@@ -1,0 +1,134 @@
+#include "screen_choice.h"
+
+#include <algorithm>
+#include <bit>
+#include <set>
+
+namespace tape_loader {
+namespace {
+
+// A screen counts when this many distinct bytes of it were written in one
+// burst: a whole bitmap's worth.
+constexpr std::size_t kMostOfAScreen = kBitmapBytes;
+
+// More than a tenth of a screen's bytes.
+bool MoreThanATenth(std::size_t Bytes) { return Bytes * 10 > kScreenBytes; }
+
+// The offset of pixel row Y's first byte in the bitmap.
+std::size_t RowAt(std::size_t Y) {
+  return (Y & 0xC0) << 5 | (Y & 7) << 8 | (Y & 0x38) << 2;
+}
+
+std::uint64_t BitsDiffering(std::span<const std::uint8_t, kScreenBytes> Screen,
+                            std::size_t RowA, std::size_t RowB) {
+  std::uint64_t bits = 0;
+  for (std::size_t x = 0; x < 32; ++x)
+    bits += static_cast<std::uint64_t>(std::popcount(
+        static_cast<unsigned>(Screen[RowAt(RowA) + x] ^ Screen[RowAt(RowB) + x])));
+  return bits;
+}
+
+// Whether neighbours differ about as often as strangers do: within a tenth.
+// With nothing differing at all there is nothing to judge by.
+bool Structureless(std::uint64_t Neighbours, std::uint64_t NeighbourPairs,
+                   std::uint64_t Strangers, std::uint64_t StrangerPairs) {
+  if (Strangers == 0) return false;
+  const std::uint64_t neighbours =
+      Neighbours * StrangerPairs;  // both rates over one base
+  const std::uint64_t strangers = Strangers * NeighbourPairs;
+  return neighbours * 10 >= strangers * 9 && neighbours * 10 <= strangers * 11;
+}
+
+}  // namespace
+
+bool IsBlank(std::span<const std::uint8_t, kScreenBytes> Screen) {
+  std::set<int> colours;
+  for (std::size_t cell = 0; cell < 768; ++cell) {
+    const std::uint8_t attribute = Screen[kBitmapBytes + cell];
+    const int bright = attribute & 0x40 ? 8 : 0;
+    const int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
+    bool hasInk = false, hasPaper = false;
+    const std::size_t row = cell / 32 * 8, column = cell % 32;
+    for (std::size_t y = row; y < row + 8; ++y) {
+      const std::uint8_t pixels = Screen[RowAt(y) + column];
+      hasInk = hasInk || pixels != 0;
+      hasPaper = hasPaper || pixels != 0xFF;
+    }
+    // Bright black is black.
+    if (hasInk) colours.insert(ink == 8 ? 0 : ink);
+    if (hasPaper) colours.insert(paper == 8 ? 0 : paper);
+    if (colours.size() > 1) return false;
+  }
+  return true;
+}
+
+bool IsNoise(std::span<const std::uint8_t, kScreenBytes> Screen) {
+  // Pixel rows against the next row, and against the row half a screen away.
+  std::uint64_t neighbours = 0, strangers = 0;
+  for (std::size_t y = 0; y + 1 < 192; ++y) neighbours += BitsDiffering(Screen, y, y + 1);
+  for (std::size_t y = 0; y < 192; ++y)
+    strangers += BitsDiffering(Screen, y, (y + 96) % 192);
+  if (strangers != 0) return Structureless(neighbours, 191, strangers, 192);
+  // No pixels to judge by: the colours, cell against the cell below and
+  // the cell half a screen away.
+  const auto attributes = Screen.subspan(kBitmapBytes);
+  std::uint64_t cellNeighbours = 0, cellStrangers = 0;
+  for (std::size_t i = 0; i + 32 < 768; ++i)
+    cellNeighbours += attributes[i] != attributes[i + 32];
+  for (std::size_t i = 0; i < 768; ++i)
+    cellStrangers += attributes[i] != attributes[(i + 384) % 768];
+  return Structureless(cellNeighbours, 736, cellStrangers, 768);
+}
+
+std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
+                           std::span<const std::uint8_t, kScreenBytes> B) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < kScreenBytes; ++i) differing += A[i] != B[i];
+  return differing;
+}
+
+TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start,
+                             TTime Now) {
+  std::copy(Start.begin(), Start.end(), start_.begin());
+  (void)Now;
+}
+
+void TScreenChoice::CloseCurrent(TTime Now) {
+  if (!current_) return;
+  current_->For = Now - current_->Since;
+  if (!longest_ || current_->For > longest_->For) longest_ = current_;
+  current_.reset();
+}
+
+void TScreenChoice::EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown,
+                               TTime Now) {
+  const bool counts = distinct_ >= kMostOfAScreen && !IsBlank(Shown) &&
+                      MoreThanATenth(BytesDiffering(Shown, start_)) && !IsNoise(Shown);
+  written_.fill(false);
+  distinct_ = 0;
+  wroteLately_ = false;
+  if (!counts) return;
+  // The same picture drawn again goes on being shown.
+  if (current_ && !MoreThanATenth(BytesDiffering(Shown, current_->Screen))) return;
+  CloseCurrent(Now);
+  current_.emplace();
+  std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
+  current_->Since = Now;
+}
+
+void TScreenChoice::Frame(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  if (current_ && MoreThanATenth(BytesDiffering(Shown, current_->Screen)))
+    CloseCurrent(Now);
+  if (!wroteLately_) EndOfBurst(Shown, Now);
+  wroteLately_ = false;
+}
+
+std::optional<TScreen> TScreenChoice::Chosen(
+    std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  EndOfBurst(Shown, Now);
+  CloseCurrent(Now);
+  if (!longest_) return std::nullopt;
+  return longest_->Screen;
+}
+
+}  // namespace tape_loader

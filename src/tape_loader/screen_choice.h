@@ -1,0 +1,66 @@
+// Which of the screens that a loading tape shows is its loading screen: the
+// one shown longest. A screen counts when one tape block, or one burst of
+// code, wrote most of the screen's memory, the picture is not of one colour
+// and not noise, and it differs from the screen the tape started on; it is
+// shown until more than a tenth of its bytes change.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "tape_player.h"
+
+namespace tape_loader {
+
+inline constexpr std::size_t kScreenBytes = 6912, kBitmapBytes = 6144;
+using TScreen = std::array<std::uint8_t, kScreenBytes>;
+
+// Whether a screen shows a single colour everywhere.
+bool IsBlank(std::span<const std::uint8_t, kScreenBytes> Screen);
+// Whether a screen looks like noise: its rows of pixels are no more alike
+// than rows far apart, as in random bytes, or code or packed data shown as
+// a screen. In any picture, neighbouring rows are far more alike.
+bool IsNoise(std::span<const std::uint8_t, kScreenBytes> Screen);
+// How many bytes of two screens differ.
+std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
+                           std::span<const std::uint8_t, kScreenBytes> B);
+
+class TScreenChoice {
+ public:
+  TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start, TTime Now);
+
+  // A byte of the screen's memory (0 to 6911) was written.
+  void Wrote(std::size_t Offset) {
+    if (!written_[Offset]) {
+      written_[Offset] = true;
+      ++distinct_;
+    }
+    wroteLately_ = true;
+  }
+  // A burst of writing ended (a tape block began, or a frame passed with
+  // no write): what it drew may be a screen.
+  void EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
+  // A frame ended with Shown on screen.
+  void Frame(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
+  // The screen shown longest up to Now, if any counted.
+  std::optional<TScreen> Chosen(std::span<const std::uint8_t, kScreenBytes> Shown,
+                                TTime Now);
+
+ private:
+  struct TShown {
+    TScreen Screen{};
+    TTime Since = 0, For = 0;
+  };
+  void CloseCurrent(TTime Now);
+
+  TScreen start_;
+  std::array<bool, kScreenBytes> written_{};
+  std::size_t distinct_ = 0;
+  bool wroteLately_ = false;
+  std::optional<TShown> current_, longest_;
+};
+
+}  // namespace tape_loader

@@ -1,0 +1,461 @@
+// The pulses of each kind of block, made one at a time. A pulse starts with
+// an edge: the level turns over, then holds for the pulse's length. Pauses
+// and direct recordings set the level themselves.
+#include "tape_player.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "bytes.h"
+
+namespace tape_loader {
+namespace {
+
+using containers::TBytes;
+using TData = std::span<const std::uint8_t>;
+using TKind = TPart::TKind;
+
+// The ROM's own timings: a pilot tone (longer before a header than before
+// data), two sync pulses, then two pulses a bit.
+constexpr std::uint32_t kPilotPulse = 2168, kHeaderPilot = 8063, kDataPilot = 3223;
+constexpr std::uint8_t kSyncPulses[] = {0x9B, 0x02, 0xDF, 0x02};  // 667, 735
+constexpr std::uint8_t kZeroPulse[] = {0x57, 0x03};               // 855
+constexpr std::uint8_t kOnePulse[] = {0xBE, 0x06};                // 1710
+constexpr std::uint32_t kTapPauseMs = 1000;
+
+// A tape whose blocks jump to themselves or loop over nothing plays no
+// pulse ever; after this many blocks in a row without one it has ended.
+constexpr std::uint32_t kMostEmptyBlocks = 1 << 20;
+// Real tapes have a few hundred blocks at most.
+constexpr std::size_t kMostBlocks = 1 << 16;
+
+constexpr std::uint32_t Tag(const char (&Name)[5]) {
+  return std::uint32_t(std::uint8_t(Name[0])) |
+         std::uint32_t(std::uint8_t(Name[1])) << 8 |
+         std::uint32_t(std::uint8_t(Name[2])) << 16 |
+         std::uint32_t(std::uint8_t(Name[3])) << 24;
+}
+
+std::uint32_t Word(TData Bytes, std::size_t At) { return *TBytes(Bytes).Word(At); }
+
+// The bits that Bytes of data hold when UsedInLast bits of the last byte
+// are used (0 standing for all 8).
+std::uint32_t BitsOf(std::size_t Bytes, std::uint32_t UsedInLast) {
+  if (Bytes == 0) return 0;
+  UsedInLast = UsedInLast == 0 ? 8 : std::min<std::uint32_t>(UsedInLast, 8);
+  return static_cast<std::uint32_t>((Bytes - 1) * 8 + UsedInLast);
+}
+
+bool BitAt(TData Data, std::uint64_t Index) {
+  return Data[Index / 8] >> (7 - Index % 8) & 1;
+}
+
+// How long the ROM's data pulses of Data last: two pulses a bit.
+TTime RomDataLength(TData Data) {
+  TTime length = 0;
+  for (const std::uint8_t byte : Data) {
+    const auto ones = static_cast<TTime>(std::popcount(byte));
+    length += 2 * (ones * 1710 + (8 - ones) * 855);
+  }
+  return length;
+}
+
+TPart Tone(std::uint32_t Length, std::uint32_t Count) {
+  TPart tone;
+  tone.Kind = TKind::Tone;
+  tone.Length = Length;
+  tone.Count = Count;
+  return tone;
+}
+
+TPart Pulses(TData Lengths) {
+  TPart pulses;
+  pulses.Kind = TKind::Pulses;
+  pulses.Bytes = Lengths;
+  return pulses;
+}
+
+// Data sent as the ROM sends it: two pulses of Zero's or One's length a bit.
+TPart TwoPulseBits(TData Data, std::uint32_t UsedInLast, TData Zero, TData One) {
+  TPart bits;
+  bits.Kind = TKind::Bits;
+  bits.Bytes = Data;
+  bits.Count = BitsOf(Data.size(), UsedInLast);
+  bits.Zero = Zero;
+  bits.One = One;
+  bits.Length = 2;  // each pulse twice
+  return bits;
+}
+
+}  // namespace
+
+std::optional<TTapePlayer> TTapePlayer::Of(containers::TFormat Format, TData File,
+                                           std::string& Why) {
+  auto tape = containers::TapeEntries(Format, File);
+  if (!tape.Why.empty()) {
+    Why = tape.Why;
+    return std::nullopt;
+  }
+  if (tape.Entries.size() > kMostBlocks) {
+    Why = "more blocks than any tape has (" + std::to_string(tape.Entries.size()) + ")";
+    return std::nullopt;
+  }
+  return TTapePlayer(std::move(tape.Entries), Format == containers::TFormat::Pzx);
+}
+
+void TTapePlayer::AddPause(std::uint32_t PauseMs) {
+  if (PauseMs == 0) return;
+  TPart pause;
+  pause.Kind = TKind::Pause;
+  pause.Length = PauseMs * static_cast<std::uint32_t>(kTStatesPerMs);
+  parts_[partCount_++] = pause;
+}
+
+void TTapePlayer::AddStandardBlock(TData Data, std::uint32_t PauseMs) {
+  Add(Tone(kPilotPulse, !Data.empty() && Data[0] < 0x80 ? kHeaderPilot : kDataPilot));
+  Add(Pulses(kSyncPulses));
+  Add(TwoPulseBits(Data, 8, kZeroPulse, kOnePulse));
+  AddPause(PauseMs);
+}
+
+// The parts of TZX block Id, or false when the block stops the tape.
+bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
+  const TBytes body(Body);
+  TPart part;
+  switch (Id) {
+    case 0x10:
+      AddStandardBlock(Body.subspan(4), Word(Body, 0));
+      return true;
+    case 0x11:  // turbo: pilot, syncs, bit pulses, pilot count, used bits, pause
+      Add(Tone(Word(Body, 0), Word(Body, 10)));
+      Add(Pulses(Body.subspan(2, 4)));
+      Add(TwoPulseBits(Body.subspan(18), *body.Byte(12), Body.subspan(6, 2),
+                       Body.subspan(8, 2)));
+      AddPause(Word(Body, 13));
+      return true;
+    case 0x12:
+      Add(Tone(Word(Body, 0), Word(Body, 2)));
+      return true;
+    case 0x13:
+      Add(Pulses(Body.subspan(1)));
+      return true;
+    case 0x14:  // pure data: bit pulses, used bits, pause
+      Add(TwoPulseBits(Body.subspan(10), *body.Byte(4), Body.subspan(0, 2),
+                       Body.subspan(2, 2)));
+      AddPause(Word(Body, 5));
+      return true;
+    case 0x15:  // direct recording: T-states a sample, pause, used bits
+      part.Kind = TKind::Direct;
+      part.Length = Word(Body, 0);
+      part.Bytes = Body.subspan(8);
+      part.Count = BitsOf(part.Bytes.size(), *body.Byte(4));
+      parts_[partCount_++] = part;
+      AddPause(Word(Body, 2));
+      return true;
+    case 0x20:  // a pause of 0 is "stop the tape"
+      if (Word(Body, 0) == 0) return false;
+      AddPause(Word(Body, 0));
+      return true;
+    case 0x23:
+      next_ = block_ + static_cast<std::size_t>(static_cast<std::int16_t>(Word(Body, 0)));
+      return true;
+    case 0x24:
+      loopStart_ = block_ + 1;
+      loopsLeft_ = Word(Body, 0);
+      return true;
+    case 0x25:
+      if (loopsLeft_ > 1) {
+        --loopsLeft_;
+        next_ = loopStart_;
+      }
+      return true;
+    case 0x26:
+      calls_ = Body.subspan(2);
+      if (calls_.empty()) return true;
+      calling_ = true;
+      callFrom_ = block_;
+      callAt_ = 0;
+      next_ =
+          block_ + static_cast<std::size_t>(static_cast<std::int16_t>(Word(calls_, 0)));
+      return true;
+    case 0x27:
+      if (!calling_) return true;
+      if (++callAt_ * 2 < calls_.size()) {
+        next_ = callFrom_ + static_cast<std::size_t>(
+                                static_cast<std::int16_t>(Word(calls_, callAt_ * 2)));
+      } else {
+        calling_ = false;
+        next_ = callFrom_ + 1;
+      }
+      return true;
+    case 0x2A:  // stop the tape if in 48K mode
+      return false;
+    case 0x2B:
+      if (Body.size() < 5) return true;
+      part.Kind = TKind::Level;
+      part.High = Body[4] != 0;
+      parts_[partCount_++] = part;
+      return true;
+    default:  // information, and blocks not played (CSW, generalized data)
+      return true;
+  }
+}
+
+// The parts of PZX block Tag, or false when the block stops the tape.
+bool TTapePlayer::PartsOfPzx(std::uint32_t Kind, TData Body) {
+  const TBytes body(Body);
+  TPart part;
+  if (Kind == Tag("PULS")) {
+    part.Kind = TKind::Level;  // the first pulse is low: one edge from high
+    part.High = true;
+    parts_[partCount_++] = part;
+    part = {};
+    part.Kind = TKind::PzxPulses;
+    part.Bytes = Body;
+    parts_[partCount_++] = part;
+  } else if (Kind == Tag("DATA")) {
+    // Bit count (top bit: the first pulse's level), tail pulse, the two
+    // sequences' lengths, their pulses, then the bits.
+    const auto count = body.Number(0, 4), tail = body.Word(4);
+    const auto zero = body.Byte(6), one = body.Byte(7);
+    if (!count || !tail || !zero || !one) return true;
+    const auto zeroPulses = body.Slice(8, 2u * *zero);
+    const auto onePulses = body.Slice(8 + 2u * *zero, 2u * *one);
+    const std::size_t at = 8 + 2u * (*zero + *one);
+    const std::uint32_t bits = *count & 0x7FFFFFFF;
+    const auto data = body.Slice(at, (std::size_t{bits} + 7) / 8);
+    if (!zeroPulses || !onePulses || !data) return true;
+    part.Kind = TKind::Level;
+    part.High = !(*count >> 31);
+    parts_[partCount_++] = part;
+    part = {};
+    part.Kind = TKind::Bits;
+    part.Bytes = *data;
+    part.Count = bits;
+    part.Zero = *zeroPulses;
+    part.One = *onePulses;
+    part.Length = 1;
+    part.Tail = *tail;
+    parts_[partCount_++] = part;
+  } else if (Kind == Tag("PAUS")) {
+    const auto pause = body.Number(0, 4);
+    if (!pause) return true;
+    part.Kind = TKind::Pause;
+    part.Length = *pause & 0x7FFFFFFF;
+    part.High = *pause >> 31;
+    parts_[partCount_++] = part;
+  } else if (Kind == Tag("STOP")) {
+    return false;
+  }
+  return true;
+}
+
+bool TTapePlayer::IsRomBlock(std::size_t Index) const {
+  if (Index >= entries_.size() || pzx_) return false;
+  const auto& entry = entries_[Index];
+  return (entry.Kind == 0 && !entry.Body.empty()) ||
+         (entry.Kind == 0x10 && entry.Body.size() > 4);
+}
+
+void TTapePlayer::EnterBlock(std::size_t Index) {
+  block_ = Index;
+  next_ = Index + 1;
+  partCount_ = part_ = 0;
+  step_ = 0;
+  pulseInBit_ = 0;
+  pzxAt_ = 0;
+  pzxLeft_ = 0;
+  const auto& entry = entries_[Index];
+  bool goesOn = true;
+  if (pzx_)
+    goesOn = PartsOfPzx(entry.Kind, entry.Body);
+  else if (entry.Kind == 0)
+    AddStandardBlock(entry.Body, kTapPauseMs);
+  else
+    goesOn = PartsOfTzx(entry.Kind, entry.Body);
+  if (!goesOn) ended_ = true;
+  romBlock_ = IsRomBlock(Index);
+  romPilotPart_ = 0;
+  if (partCount_ > 0) ++blocksBegun_;
+}
+
+bool TTapePlayer::EnterNextBlock() {
+  for (std::uint32_t empty = 0; empty < kMostEmptyBlocks; ++empty) {
+    const std::size_t index = started_ ? next_ : 0;
+    started_ = true;
+    if (ended_ || index >= entries_.size()) {
+      ended_ = true;
+      return false;
+    }
+    EnterBlock(index);
+    if (ended_) return false;
+    if (partCount_ > 0) return true;
+  }
+  ended_ = true;
+  return false;
+}
+
+// The next pulse of the current part: its length, and whether it begins
+// with an edge (pauses and samples set the level instead).
+bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
+  TPart& part = parts_[part_];
+  Toggles = true;
+  switch (part.Kind) {
+    case TKind::Tone:
+      if (step_ >= part.Count) return false;
+      ++step_;
+      Length = part.Length;
+      return true;
+    case TKind::Pulses:
+      if ((step_ + 1) * 2 > part.Bytes.size()) return false;
+      Length = Word(part.Bytes, step_ * 2);
+      ++step_;
+      return true;
+    case TKind::PzxPulses: {
+      // A pulse is a 2-byte length; one over 0x8000 is a repeat count for
+      // the next; a length over 0x7FFF takes two words.
+      if (pzxLeft_ == 0) {
+        const TBytes bytes(part.Bytes);
+        auto word = bytes.Word(pzxAt_);
+        if (!word) return false;
+        pzxAt_ += 2;
+        std::uint32_t count = 1;
+        if (*word > 0x8000) {
+          count = *word & 0x7FFF;
+          word = bytes.Word(pzxAt_);
+          if (!word) return false;
+          pzxAt_ += 2;
+        }
+        std::uint32_t length = *word;
+        if (length > 0x7FFF) {
+          const auto low = bytes.Word(pzxAt_);
+          if (!low) return false;
+          pzxAt_ += 2;
+          length = (length & 0x7FFF) << 16 | *low;
+        }
+        pzxLeft_ = count;
+        pzxLength_ = length;
+        if (count == 0) return NextPulse(Length, Toggles);
+      }
+      --pzxLeft_;
+      Length = pzxLength_;
+      return true;
+    }
+    case TKind::Bits: {
+      if (step_ > part.Count || (step_ == part.Count && part.Tail == 0)) return false;
+      if (step_ == part.Count) {
+        ++step_;
+        Length = part.Tail;
+        return true;
+      }
+      const TData pulses = BitAt(part.Bytes, step_) ? part.One : part.Zero;
+      const std::size_t inSequence = pulses.size() / 2;
+      if (inSequence == 0) {
+        ++step_;
+        return NextPulse(Length, Toggles);
+      }
+      Length = Word(pulses, (pulseInBit_ / part.Length) * 2);
+      if (++pulseInBit_ == inSequence * part.Length) {
+        pulseInBit_ = 0;
+        ++step_;
+      }
+      return true;
+    }
+    case TKind::Direct:
+      if (step_ >= part.Count) return false;
+      level_ = BitAt(part.Bytes, step_++);
+      Toggles = false;
+      Length = part.Length;
+      return true;
+    case TKind::Pause:
+      if (step_++ > 0) return false;
+      level_ = part.High;
+      Toggles = false;
+      Length = part.Length;
+      return true;
+    case TKind::Level:
+      if (step_++ > 0) return false;
+      level_ = part.High;
+      Toggles = false;
+      Length = 0;
+      return true;
+  }
+  return false;
+}
+
+bool TTapePlayer::NextSegment() {
+  if (!started_ && !EnterNextBlock()) return false;
+  for (;;) {
+    std::uint32_t length = 0;
+    bool toggles = false;
+    if (part_ < partCount_ && NextPulse(length, toggles)) {
+      if (toggles) level_ = !level_;
+      if (part_ > romPilotPart_) romBlock_ = false;
+      segmentStart_ += segmentLength_;
+      segmentLength_ = length;
+      segmentLevel_ = level_;
+      return true;
+    }
+    if (part_ < partCount_) {
+      ++part_;
+      step_ = 0;
+      pulseInBit_ = 0;
+      continue;
+    }
+    if (!EnterNextBlock()) return false;
+  }
+}
+
+bool TTapePlayer::LevelAt(TTime Now) {
+  while (!ended_ && segmentStart_ + segmentLength_ <= Now)
+    if (!NextSegment()) {
+      segmentLevel_ = false;
+      break;
+    }
+  return segmentLevel_;
+}
+
+std::optional<TData> TTapePlayer::RomBlockAt(TTime Now) {
+  LevelAt(Now);
+  if (ended_) return std::nullopt;
+  if (started_ && romBlock_ && part_ == romPilotPart_)
+    return entries_[block_].Body.subspan(pzx_ || entries_[block_].Kind == 0 ? 0 : 4);
+  // Between blocks: in the pause after the last one's pulses, the next
+  // block with pulses comes after information blocks only.
+  const bool betweenBlocks =
+      !started_ || part_ >= partCount_ || parts_[part_].Kind == TKind::Pause;
+  if (!betweenBlocks) return std::nullopt;
+  std::size_t index = started_ ? next_ : 0;
+  while (index < entries_.size() && !IsRomBlock(index)) {
+    const auto kind = entries_[index].Kind;
+    const bool information =
+        kind == 0x21 || kind == 0x22 || (kind >= 0x30 && kind <= 0x35) || kind == 0x5A;
+    if (!information) return std::nullopt;
+    ++index;
+  }
+  if (index >= entries_.size()) return std::nullopt;
+  // Move into that block, at the start of its pilot, from the end of the
+  // stretch being played.
+  segmentStart_ += segmentLength_;
+  segmentLength_ = 0;
+  started_ = true;
+  EnterBlock(index);
+  return entries_[index].Body.subspan(entries_[index].Kind == 0 ? 0 : 4);
+}
+
+TTime TTapePlayer::SkipRomBlock() {
+  const TPart& pilot = parts_[0];
+  const TTime pilotLeft =
+      (pilot.Count - std::min<TTime>(step_, pilot.Count)) * pilot.Length;
+  const TTime length = pilotLeft + 667 + 735 + RomDataLength(parts_[2].Bytes);
+  segmentStart_ += segmentLength_ + length;
+  segmentLength_ = 0;
+  level_ = false;
+  segmentLevel_ = false;
+  part_ = 3;  // the pause, if the block has one
+  step_ = 0;
+  romBlock_ = false;
+  return segmentStart_;
+}
+
+}  // namespace tape_loader

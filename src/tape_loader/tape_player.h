@@ -1,0 +1,111 @@
+// A tape played into the EAR input: the level of the signal at any moment
+// of tape time, counted in T-states of a 3.5 MHz Spectrum, made from the
+// tape's blocks as a tape deck would play them (TAP, TZX, PZX). The pulses
+// are made as they are needed, so that a tape of any length takes no more
+// memory than its blocks' list.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "containers.h"
+
+namespace tape_loader {
+
+using TTime = std::uint64_t;  // T-states
+inline constexpr TTime kTStatesPerMs = 3500;
+
+// The pulses and levels of one stretch of a block, in the order played.
+struct TPart {
+  enum class TKind { Tone, Pulses, PzxPulses, Bits, Direct, Pause, Level };
+  TKind Kind = TKind::Pause;
+  std::uint32_t Length =
+      0;  // Tone: pulse length; Direct: T-states a sample; Pause: T-states
+  std::uint32_t Count = 0;  // Tone: pulses; Bits, Direct: bits
+  bool High = false;        // Pause, Level: the level; Bits: the level it starts at
+  bool SetsLevel = false;   // Bits: whether it starts at High (PZX) or goes on
+  std::span<const std::uint8_t> Bytes;  // Pulses: 2-byte lengths; Bits, Direct: the data
+  // Bits: the pulses of a 0 and of a 1 (2-byte lengths each), and a last
+  // pulse after the bits (0 for none).
+  std::span<const std::uint8_t> Zero, One;
+  std::uint32_t Tail = 0;
+};
+
+class TTapePlayer {
+ public:
+  // The tape in File, or why it cannot be played.
+  static std::optional<TTapePlayer> Of(containers::TFormat Format,
+                                       std::span<const std::uint8_t> File,
+                                       std::string& Why);
+
+  // The level at tape time Now; Now never goes back between calls.
+  bool LevelAt(TTime Now);
+  // Until when the level at Now holds, at least (the end of the stretch
+  // being played; the level may be the same after it).
+  TTime LevelHoldsUntil(TTime Now) {
+    LevelAt(Now);
+    return ended_ ? Now + kTStatesPerMs * 1000 : segmentStart_ + segmentLength_;
+  }
+  // Whether the tape has played to its end (or to a block that stops it) by
+  // the last LevelAt.
+  bool Ended() const { return ended_; }
+  // How many blocks have begun to play by the last LevelAt.
+  std::size_t BlocksBegun() const { return blocksBegun_; }
+
+  // The block that the ROM's loading routine, called at tape time Now,
+  // would read next, when it is a block of the ROM's own speed that has not
+  // yet passed its pilot tone: its flag, data and checksum. Nothing when the
+  // next block is another kind, or has begun its data.
+  std::optional<std::span<const std::uint8_t>> RomBlockAt(TTime Now);
+  // Moves past that block's data to the start of its pause; the tape time
+  // at which the pause begins.
+  TTime SkipRomBlock();
+
+ private:
+  explicit TTapePlayer(std::vector<containers::TTapeEntry> Entries, bool Pzx)
+      : entries_(std::move(Entries)), pzx_(Pzx) {}
+
+  // One stretch of constant level, from segmentStart_ for segmentLength_.
+  bool NextSegment();
+  bool NextPulse(std::uint32_t& Length, bool& Toggles);
+  bool EnterNextBlock();
+  void EnterBlock(std::size_t Index);
+  bool PartsOfTzx(std::uint32_t Id, std::span<const std::uint8_t> Body);
+  bool PartsOfPzx(std::uint32_t Tag, std::span<const std::uint8_t> Body);
+  void Add(const TPart& Part) { parts_[partCount_++] = Part; }
+  void AddStandardBlock(std::span<const std::uint8_t> Data, std::uint32_t PauseMs);
+  void AddPause(std::uint32_t PauseMs);
+  bool IsRomBlock(std::size_t Index) const;
+
+  std::vector<containers::TTapeEntry> entries_;
+  bool pzx_ = false;
+  // Where the tape is: the block being played and the next to play.
+  std::size_t block_ = 0, next_ = 0;
+  bool started_ = false, ended_ = false;
+  std::size_t blocksBegun_ = 0;
+  // TZX loops and calls.
+  std::size_t loopStart_ = 0;
+  std::uint32_t loopsLeft_ = 0;
+  std::span<const std::uint8_t> calls_;
+  std::size_t callFrom_ = 0, callAt_ = 0;
+  bool calling_ = false;
+  // The current block's parts, and where in them the tape is.
+  std::array<TPart, 5> parts_{};
+  std::size_t partCount_ = 0, part_ = 0;
+  std::uint64_t step_ = 0;  // the pulse, bit or sample within the part
+  std::uint32_t pulseInBit_ = 0, pzxLeft_ = 0, pzxLength_ = 0;
+  std::size_t pzxAt_ = 0;
+  bool romBlock_ = false;  // the current block is a ROM-speed block in its pilot
+  std::size_t romPilotPart_ = 0;
+  // The signal: its level, and the stretch of constant level being played.
+  bool level_ = false;
+  TTime segmentStart_ = 0, segmentLength_ = 0;
+  bool segmentLevel_ = false;
+};
+
+}  // namespace tape_loader
