@@ -2,6 +2,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS scrkiv scrkiv-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tape loader, which only the thumbnailer runs, in a package of its own:
+# it links libz80ex, which is GPL.
+install(TARGETS scrkiv-tape-loader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/scrkiv
+        COMPONENT tapeloader)
 install(FILES data/scrkiv.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
@@ -42,7 +46,7 @@ add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 # icons, which every reader of screens needs; and a Qt image plugin for each
 # Qt built for, so that a GNOME machine pulls in no Qt and a Plasma or LXQt
 # machine no GTK. Each carries the licence and the changelog.
-set(SCRKIV_PACKAGES viewer scrkiv common scrkiv-common)
+set(SCRKIV_PACKAGES viewer scrkiv common scrkiv-common tapeloader scrkiv-tape-loader)
 foreach(major 5 6)
   if(TARGET scrkiv-qt${major}-scr)
     list(APPEND SCRKIV_PACKAGES qt${major} scrkiv-qt${major}-plugin)
@@ -102,6 +106,13 @@ the loading screen of ZX Spectrum tapes and disk images and the screen of\n\
 snapshots as their thumbnails, made by scrkiv-thumbnailer. KIO 6 runs the\n\
 thumbnailer itself and needs no plugin.")
 set(CPACK_DEBIAN_KIO5_PACKAGE_DEPENDS "scrkiv (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_TAPELOADER_DESCRIPTION "loading screens of ZX Spectrum tapes, on an emulated Spectrum
+Loads a ZX Spectrum tape (.tap, .tzx, .pzx) on an emulated 48K Spectrum\n\
+running the free OpenSE BASIC ROM, for the loading screen that the tape's\n\
+own loader shows: screens loaded by turbo loaders, or unpacked by code.\n\
+scrkiv-thumbnailer runs it for tapes that keep no plain screen. It links\n\
+libz80ex and is distributed under the GNU GPL, version 2 or later.")
+set(CPACK_DEBIAN_TAPELOADER_PACKAGE_DEPENDS "opense-basic")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -111,6 +122,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop, MIME and icon caches are refreshed by the dpkg triggers of the
 # packages that own them; no package needs maintainer scripts.
-set(CPACK_DEBIAN_VIEWER_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+set(CPACK_DEBIAN_VIEWER_PACKAGE_RECOMMENDS
+    "shared-mime-info, desktop-file-utils, scrkiv-tape-loader (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMMON_PACKAGE_RECOMMENDS "shared-mime-info")
 include(CPack)

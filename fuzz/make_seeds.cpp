@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/containers_made.h"
+#include "support/loading_tapes.h"
 #include "support/plus3dos.h"
 
 namespace {
@@ -28,7 +29,31 @@ Bytes Screen() {
 
 }  // namespace
 
+// The tape loader's seeds: tapes for the pulse generator (the byte 0 for
+// TZX, 1 for PZX, then what follows the signature) and code for the machine.
+int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
+  for (const auto& tape : loading::LoadingTapes())
+    if (tape.Name.ends_with(".tzx")) Seed(Edges, tape.Name, 0, tape.File, 10);
+  const Bytes screen = loading::Picture(1);
+  Seed(Edges, "pzx", 1,
+       made::Pzx({made::Header(3, "screen", 6912, 16384), made::Data(screen)}), 10);
+  const auto seedCode = [&](const std::string& name, const Bytes& code) {
+    std::ofstream out(Machine + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(code.data()),
+              static_cast<std::streamsize>(code.size()));
+  };
+  seedCode("halt", {0xFB, 0x76, 0x18, 0xFD});                         // EI; HALT; JR back
+  seedCode("copy-itself", {0x21, 0x00, 0x80, 0x11, 0x00, 0x40, 0x01,  // LDIR of 32768
+                           0x00, 0x1B, 0xED, 0xB0, 0xC9});  // to the screen; RET
+  seedCode("load-bytes",
+           {0xDD, 0x21, 0x00, 0x40, 0x11, 0x00, 0x1B, 0x3E, 0xFF, 0x37, 0xCD, 0x56, 0x05,
+            0xC9});  // the ROM's loading routine, for a screen
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--edges")
+    return LoaderSeeds(argv[2], argv[4]);
   if (argc != 4) return 2;
   const std::string tapes = argv[1], snapshots = argv[2], disks = argv[3];
   const Bytes screen = Screen();

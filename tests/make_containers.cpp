@@ -1,7 +1,8 @@
 // Writes a tape, snapshot or disk image of each format into a folder, as
 // the tests' writers make them, for the tests that give them to other
 // people's programs; and files that are not ours or hold no screen, named
-// "no-screen-*" and "not-ours-*". With --plus3dos, the screen of those
+// "no-screen-*" and "not-ours-*"; and tapes whose screen only a running
+// Spectrum shows. With --plus3dos, the screen of those
 // files as a +3 saves it (behind a +3DOS header), for other tools to put on
 // a disk. With --bench, files of the sizes users keep, for the benchmark:
 // a 48K snapshot, a tape of about 50 KB and a +3 disk of about 200 KB.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "support/containers_made.h"
+#include "support/loading_tapes.h"
 #include "support/plus3dos.h"
 #include "support/screen_formula.h"
 
@@ -89,6 +91,9 @@ int main(int argc, char** argv) {
              {"SCREEN", plus3dos::Headed(screen)}},
             {.extended = true, .sectorOrder = {1, 6, 2, 7, 3, 8, 4, 9, 5}}));
   Write(folder, "no-screen-basic.tap", made::Tap({tape[0], tape[1]}));
+  // Tapes whose screen only a running Spectrum shows, or none.
+  for (const auto& loadingTape : loading::LoadingTapes())
+    Write(folder, loadingTape.Name, loadingTape.File);
   Write(folder, "no-screen-boots-its-loader.dsk",
         made::Plus3Dsk(
             {{"DISK", plus3dos::Headed(Bytes(300, 0x20), {.type = 0, .load = 10})}}));

@@ -6,7 +6,8 @@
 # each file, as the file managers ask: each is the thumbnailer's own at 128.
 # A Windows screensaver, a tape or disk without a screen and another
 # system's files that share the names get none. GNOME's runs the
-# thumbnailer in its own bubblewrap sandbox that sees only /usr. The
+# thumbnailer in its own bubblewrap sandbox that sees only /usr, where the
+# thumbnailer finds the tape loader (in /usr/libexec) too. The
 # package's files are laid over the system's in a private mount namespace:
 # nothing is installed on the machine.
 # Usage: thumbnail_factory_test.sh BUILD_DIR   (needs root; status 77: skipped)
@@ -34,6 +35,7 @@ for factory in Gnome Cinnamon Mate; do
   answers=$(HOME=$work/home-$factory XDG_CACHE_HOME=$work/cache-$factory \
     XDG_DATA_DIRS=$work/stage/usr/share:/usr/share unshare --mount bash -c "
       mount -t overlay overlay -o lowerdir=$work/stage/usr/bin:/usr/bin /usr/bin &&
+      mount -t overlay overlay -o lowerdir=$work/stage/usr/libexec:/usr/libexec /usr/libexec &&
       /usr/bin/python3 '$(dirname "$0")/pixbuf_rgb.py' --factory=$factory $(printf "'%s' " "${files[@]}")" \
     2>"$work/$factory.log")
   for i in "${!files[@]}"; do

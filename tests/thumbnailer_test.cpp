@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "support/containers_made.h"
+#include "support/loading_tapes.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/real_screens.h"
@@ -486,7 +487,9 @@ TEST(Thumbnailer, ContainersWithoutAScreen) {
   { std::ofstream(huge).put('x'); }
   std::filesystem::resize_file(huge, (16 << 20) + 1);
   const Refused rows[] = {
-      {dir.Write("basic.tap", basic), "no loading screen among its 2 data blocks"},
+      {dir.Write("basic.tap", basic),
+       "no loading screen among its 2 data blocks; loaded on a 48K Spectrum: no loading "
+       "screen was shown while the tape played"},
       {dir.Write("cut.tap", cut), "a block at byte 21 runs past the end"},
       {dir.Write("scale.scl", made::Bytes(text.begin(), text.end())), "no SCL signature"},
       {dir.Write("cpc.sna", made::Bytes(65792, 0)),
@@ -499,7 +502,10 @@ TEST(Thumbnailer, ContainersWithoutAScreen) {
 }
 
 // The real tapes, snapshots and disks of the shared corpus: the expected
-// screen where there is one, no thumbnail where there is none.
+// screen where there is one, no thumbnail where there is none. A tape whose
+// screen only a running Spectrum shows gives that screen where the corpus
+// knows it; the others without a stored screen give none, or the screen
+// loading them showed.
 TEST(Thumbnailer, RealContainers) {
   SKIP_WITHOUT_REAL_CONTAINERS();
   TempDir dir;
@@ -508,9 +514,16 @@ TEST(Thumbnailer, RealContainers) {
     SCOPED_TRACE(container.name);
     std::filesystem::remove(output);
     const Result result = RunThumbnailer({"-s", "128", container.path, output});
-    if (container.expected == "screen") {
+    const bool tape = container.name.starts_with("tap/") ||
+                      container.name.starts_with("tzx/") ||
+                      container.name.starts_with("pzx/");
+    if (container.expected == "screen" || !container.loaded.empty()) {
       EXPECT_EQ(result.status, 0) << result.errors;
-      ExpectThumbnailOf(container.screen, ReadPng(output), 128, 96);
+      ExpectThumbnailOf(
+          container.expected == "screen" ? container.screen : container.loaded,
+          ReadPng(output), 128, 96);
+    } else if (tape && result.status == 0) {
+      std::cout << "[ NOTE ] " << container.name << ": a loading screen, loaded\n";
     } else {
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1)
@@ -518,6 +531,42 @@ TEST(Thumbnailer, RealContainers) {
       EXPECT_FALSE(std::filesystem::exists(output));
     }
   }
+}
+
+// Tapes whose screen only a running Spectrum shows: each made one gives
+// its screen or, with one line, none. Without the tape loader beside it
+// (a thumbnailer installed alone), the thumbnailer says what the plain
+// rules found.
+TEST(Thumbnailer, TapesLoadedOnASpectrum) {
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  for (const auto& tape : loading::LoadingTapes()) {
+    SCOPED_TRACE(tape.Name);
+    std::filesystem::remove(output);
+    const std::string input = dir.Write(tape.Name, tape.File);
+    const Result result = RunThumbnailer({"-s", "128", input, output});
+    if (tape.Screen) {
+      EXPECT_EQ(result.status, 0) << result.errors;
+      ExpectThumbnailOf(*tape.Screen, ReadPng(output), 128, 96);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1)
+          << result.errors;
+      EXPECT_NE(
+          result.errors.find("; loaded on a 48K Spectrum: no loading screen was shown"),
+          std::string::npos)
+          << result.errors;
+      EXPECT_FALSE(std::filesystem::exists(output));
+    }
+  }
+  const std::string alone = dir.path() / "scrkiv-thumbnailer";
+  std::filesystem::copy_file(SCRKIV_THUMBNAILER, alone);
+  const std::string input =
+      dir.Write("packed.tap", loading::PackedScreen(loading::Picture(0)));
+  const Result result = RunThumbnailer({input, output}, {}, alone);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "scrkiv-thumbnailer: " + input +
+                               ": no loading screen among its 4 data blocks\n");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr int kHoldFrames = 4, kGapFrames = 8;
 struct TKey {
   int Row, Bit;
 };
-constexpr TKey kCapsShift{0, 0}, kSymbolShift{7, 1}, kEnter{6, 0}, kSpace{7, 0};
+constexpr TKey kSymbolShift{7, 1}, kEnter{6, 0}, kSpace{7, 0};
 constexpr TKey kL{6, 1}, kO{5, 1}, kA{1, 0}, kD{1, 2}, kP{5, 0}, kC{0, 3}, kE{2, 2};
 using TPress = std::vector<TKey>;  // keys pressed together
 
@@ -116,6 +116,7 @@ class TMachine {
   bool atLdBytes_ = false, readPort_ = false;
   TTime lastIn_ = 0;  // when the last port read sampled
   TTime playedFrom_ = 0, skipped_ = 0;
+  std::size_t blocksBegun_ = 0;  // the tape's blocks whose start the choice has seen
   std::optional<TScreenChoice> choice_;
 };
 
@@ -226,6 +227,7 @@ void TMachine::RunFrame() {
       FlashLoad(*block);
       skipped_ += tape_.SkipRomBlock() - now;
       choice_->EndOfBurst(Screen(), TapeTime(clock_));
+      blocksBegun_ = tape_.BlocksBegun();  // its start and end are marked already
     }
   }
   frameStart_ = end;
@@ -253,7 +255,6 @@ void TMachine::TypeAndPlay() {
 
 TLoaded TMachine::Run() {
   TLoaded loaded;
-  std::size_t blocksBegun = 0;
   std::optional<TTime> endedAt;
   while (clock_ < options_.MostMachineTime) {
     TypeAndPlay();
@@ -261,8 +262,8 @@ TLoaded TMachine::Run() {
     if (!playing_) continue;
     const TTime now = TapeTime(clock_);
     tape_.LevelAt(now);  // the tape plays on whether or not it is read
-    if (tape_.BlocksBegun() != blocksBegun) {
-      blocksBegun = tape_.BlocksBegun();
+    if (tape_.BlocksBegun() != blocksBegun_) {
+      blocksBegun_ = tape_.BlocksBegun();
       choice_->EndOfBurst(Screen(), now);
     }
     choice_->Frame(Screen(), now);

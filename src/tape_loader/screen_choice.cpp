@@ -111,7 +111,7 @@ void TScreenChoice::EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown
   // The same picture drawn again goes on being shown.
   if (current_ && !MoreThanATenth(BytesDiffering(Shown, current_->Screen))) return;
   CloseCurrent(Now);
-  current_.emplace();
+  current_ = TShown{};
   std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
   current_->Since = Now;
 }

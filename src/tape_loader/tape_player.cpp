@@ -20,11 +20,12 @@ using TKind = TPart::TKind;
 constexpr std::uint32_t kPilotPulse = 2168, kHeaderPilot = 8063, kDataPilot = 3223;
 constexpr std::uint8_t kSyncPulses[] = {0x9B, 0x02, 0xDF, 0x02};  // 667, 735
 constexpr std::uint8_t kZeroPulse[] = {0x57, 0x03};               // 855
-constexpr std::uint8_t kOnePulse[] = {0xBE, 0x06};                // 1710
+constexpr std::uint8_t kOnePulse[] = {0xAE, 0x06};                // 1710
 constexpr std::uint32_t kTapPauseMs = 1000;
 
 // A tape whose blocks jump to themselves or loop over nothing plays no
-// pulse ever; after this many blocks in a row without one it has ended.
+// pulse ever; after this many blocks (or pulses of no length) in a row
+// without time passing it has ended.
 constexpr std::uint32_t kMostEmptyBlocks = 1 << 20;
 // Real tapes have a few hundred blocks at most.
 constexpr std::size_t kMostBlocks = 1 << 16;
@@ -407,11 +408,17 @@ bool TTapePlayer::NextSegment() {
 }
 
 bool TTapePlayer::LevelAt(TTime Now) {
-  while (!ended_ && segmentStart_ + segmentLength_ <= Now)
-    if (!NextSegment()) {
+  // Pulses of no length take no time: a tape that loops over them would
+  // never get to Now. After so many in a row, it has ended.
+  std::uint32_t timeless = 0;
+  while (!ended_ && segmentStart_ + segmentLength_ <= Now) {
+    if (!NextSegment() || (segmentLength_ == 0 && ++timeless > kMostEmptyBlocks)) {
+      ended_ = true;
       segmentLevel_ = false;
       break;
     }
+    if (segmentLength_ != 0) timeless = 0;
+  }
   return segmentLevel_;
 }
 

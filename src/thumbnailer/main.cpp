@@ -4,17 +4,23 @@
 // Usage: scrkiv-thumbnailer [-s SIZE] INPUT OUTPUT
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -150,9 +156,114 @@ std::optional<std::vector<std::uint8_t>> ScreenFile(int Fd, std::size_t Size,
   return std::vector<std::uint8_t>(screen->begin(), screen->end());
 }
 
+// The program that loads a tape on an emulated Spectrum, installed in
+// libexec beside this one's bin, or beside this one in a build.
+std::optional<std::string> TapeLoader() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  for (const char* relative :
+       {"../libexec/scrkiv/scrkiv-tape-loader", "scrkiv-tape-loader"}) {
+    const auto loader = self.parent_path() / relative;
+    if (::access(loader.c_str(), X_OK) == 0) return loader.string();
+  }
+  return std::nullopt;
+}
+
+// Reads both of a child's pipes to their ends, for at most Seconds: false
+// when that time ran out.
+bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
+               int Seconds) {
+  pollfd pipes[] = {{Out, POLLIN, 0}, {Errors, POLLIN, 0}};
+  std::string* texts[] = {&Output, &ErrorText};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(pipes, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+      return false;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || !pipes[i].revents) continue;
+      char buffer[8192];
+      const ssize_t got = ::read(pipes[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        pipes[i].fd = -1;
+        --open;
+      } else if (texts[i]->size() < 65536) {
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  return true;
+}
+
+// The loading screen that Path's tape shows when it is loaded on an
+// emulated 48K Spectrum, which scrkiv-tape-loader does in a process of its
+// own, with the path as its one argument (no shell) and no environment;
+// or, in Why, what it said.
+constexpr int kMostLoadingSeconds = 20;
+std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
+                                                      std::string& Why) {
+  const auto loader = TapeLoader();
+  if (!loader) return std::nullopt;
+  int out[2], errors[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  std::string program = *loader, separator = "--", path = Path;
+  char* arguments[] = {program.data(), separator.data(), path.data(), nullptr};
+  char* environment[] = {nullptr};
+  pid_t child = -1;
+  const int spawned =
+      ::posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(errors[1]);
+  std::string screen, said;
+  const bool inTime =
+      spawned == 0 && ReadPipes(out[0], errors[0], screen, said, kMostLoadingSeconds);
+  ::close(out[0]);
+  ::close(errors[0]);
+  if (spawned != 0) return std::nullopt;
+  if (!inTime) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (inTime && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      screen.size() == screen::kScreenBytes)
+    return std::vector<std::uint8_t>(screen.begin(), screen.end());
+  // What it said is "scrkiv-tape-loader: PATH: why".
+  const std::string prefix = "scrkiv-tape-loader: " + Path + ": ";
+  if (said.starts_with(prefix)) said.erase(0, prefix.size());
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  Why += "; loaded on a 48K Spectrum: " +
+         (!inTime ? "no screen in " + std::to_string(kMostLoadingSeconds) + " s"
+          : said.empty() || said.find('\n') != std::string::npos ? "it failed"
+                                                                 : said);
+  return std::nullopt;
+}
+
+bool IsATape(containers::TFormat Format) {
+  return Format == containers::TFormat::Tap || Format == containers::TFormat::Tzx ||
+         Format == containers::TFormat::Pzx;
+}
+
 // The screen that a tape, snapshot or disk image of Format holds, as a
-// screen file's bytes.
-std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, std::size_t Size,
+// screen file's bytes. A tape whose loading screen is not stored as one is
+// loaded on an emulated Spectrum, for the screen it shows.
+std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::string& Path,
+                                                         std::size_t Size,
                                                          containers::TFormat Format,
                                                          std::string& Why) {
   if (Size > containers::kLargestContainer) {
@@ -163,11 +274,11 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, std::size_t Siz
   const auto bytes = ReadWhole(Fd, Size, Why);
   if (!bytes) return std::nullopt;
   auto found = containers::ScreenIn(Format, *bytes);
-  if (!found.HasScreen()) {
-    Why = found.Why;
-    return std::nullopt;
-  }
-  return std::move(found.Screen);
+  if (found.HasScreen()) return std::move(found.Screen);
+  Why = found.Why;
+  if (IsATape(Format) && containers::TapeEntries(Format, *bytes).Why.empty())
+    return LoadedScreen(Path, Why);
+  return std::nullopt;
 }
 
 // The container format of a file not named .scr: its signature (the file's
@@ -209,7 +320,7 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
                             ? std::nullopt
                             : ContainerFormat(fd, *path);
     if (format)
-      screen = ContainedScreen(fd, size, *format, why);
+      screen = ContainedScreen(fd, *path, size, *format, why);
     else if (!screen::MayHoldAScreen(size))
       why = NotAScreen(size);
     else

@@ -1,5 +1,6 @@
 #include "support/real_screens.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -72,11 +73,14 @@ std::vector<Container> ListedContainers() {
         !std::getline(fields, expected, '\t'))
       continue;
     Container container{
-        name, kContainers + "/" + name, BytesOf(kContainers + "/" + name), expected, {}};
+        name, kContainers + "/" + name, BytesOf(kContainers + "/" + name), expected, {},
+        {}};
     if (container.file.size() != std::stoul(size))
       throw std::runtime_error(name + ": not the size MANIFEST.tsv states");
     if (expected == "screen")
       container.screen = BytesOf(container.path + ".expected.scr");
+    if (std::filesystem::exists(container.path + ".loaded.scr"))
+      container.loaded = BytesOf(container.path + ".loaded.scr");
     containers.push_back(std::move(container));
   }
   return containers;

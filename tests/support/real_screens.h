@@ -41,6 +41,9 @@ struct Container {
   std::vector<std::uint8_t> file;    // all its bytes
   std::string expected;              // "screen", "none" or "not-this-format"
   std::vector<std::uint8_t> screen;  // the expected screen, when it has one
+  // For a tape whose screen only a running Spectrum shows, that screen (its
+  // NAME.loaded.scr), when the corpus knows it.
+  std::vector<std::uint8_t> loaded;
 };
 const std::vector<Container>& Containers();
 

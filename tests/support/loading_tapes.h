@@ -1,0 +1,318 @@
+// Tapes whose loading screen only a running Spectrum shows, as the tests
+// make them: a BASIC loader, then code of the tape's own that puts the
+// screen together (from halves, from a packed copy, from a turbo block it
+// reads itself), and tapes that never show one. The code is Z80 machine
+// code, written out below byte by byte with its assembly beside it.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "containers_made.h"
+#include "screen_formula.h"
+
+namespace loading {
+
+using made::Bytes;
+
+inline constexpr char kRomPath[] = "/usr/share/spectrum-roms/opense.rom";
+
+// A picture, not noise: horizontal bands crossed by a ring, in colours
+// that change from column to column of cells. Variant changes the bands.
+inline Bytes Picture(int variant) {
+  Bytes screen(formula::kScreenBytes, 0);
+  for (int y = 0; y < formula::kHeight; ++y)
+    for (int x = 0; x < formula::kWidth; ++x) {
+      const int dx = x - 128, dy = y - 96, distance = dx * dx + dy * dy;
+      const bool band = (y / (6 + variant) + x / 64) % 2 == 0;
+      const bool ring = distance > 40 * 40 && distance < 70 * 70;
+      if (band != ring) screen[formula::BitmapOffset(x, y)] |= 0x80 >> (x % 8);
+    }
+  for (int cell = 0; cell < 768; ++cell) {
+    const auto ink = static_cast<std::uint8_t>((cell % 32 / 4 + variant) % 8);
+    screen[formula::kBitmapBytes + static_cast<std::size_t>(cell)] =
+        static_cast<std::uint8_t>((7 - ink) << 3 | ink | (cell / 32 % 2 ? 0x40 : 0));
+  }
+  return screen;
+}
+
+// ---- BASIC ----------------------------------------------------------------
+
+inline constexpr std::uint8_t kLoad = 0xEF, kCode = 0xAF, kRandomize = 0xF9, kUsr = 0xC0,
+                              kGoTo = 0xEC;
+
+// A number in a line: its digits, then 0x0E and its 5-byte integer form.
+inline Bytes Number(unsigned value) {
+  const std::string digits = std::to_string(value);
+  Bytes bytes(digits.begin(), digits.end());
+  for (const unsigned byte : {0x0Eu, 0u, 0u, value & 0xFF, value >> 8, 0u})
+    bytes.push_back(static_cast<std::uint8_t>(byte));
+  return bytes;
+}
+
+// LOAD "" CODE, as its tokens.
+inline Bytes LoadCode() { return {kLoad, '"', '"', kCode}; }
+// RANDOMIZE USR address.
+inline Bytes RandomizeUsr(unsigned address) {
+  Bytes bytes{kRandomize, kUsr};
+  made::Append(bytes, Number(address));
+  return bytes;
+}
+
+// A program of one line, 10, of statements joined by ":", saved to start
+// at line 10: its header and data blocks.
+inline std::vector<Bytes> Program(const std::vector<Bytes>& statements) {
+  Bytes text;
+  for (const auto& statement : statements) {
+    if (!text.empty()) text.push_back(':');
+    made::Append(text, statement);
+  }
+  text.push_back(0x0D);
+  Bytes program{0, 10};  // the line number, high byte first
+  made::Number(program, static_cast<std::uint32_t>(text.size()), 2);
+  made::Append(program, text);
+  const auto length = static_cast<unsigned>(program.size());
+  return {made::Header(0, "loader", length, 10, length), made::Data(program)};
+}
+
+// A CODE file: its header and data blocks.
+inline std::vector<Bytes> CodeFile(unsigned address, const Bytes& bytes) {
+  return {made::Header(3, "code", static_cast<unsigned>(bytes.size()), address),
+          made::Data(bytes)};
+}
+
+inline void Add(std::vector<Bytes>& tape, const std::vector<Bytes>& blocks) {
+  tape.insert(tape.end(), blocks.begin(), blocks.end());
+}
+
+// Code followed, from Offset on, by Data.
+inline Bytes CodeWith(Bytes code, std::size_t offset, const Bytes& data) {
+  code.resize(offset, 0);
+  made::Append(code, data);
+  return code;
+}
+
+// ---- Tapes ----------------------------------------------------------------
+
+// A stray data block that holds what a program's header holds: the ROM,
+// looking for a header, must pass it by its flag.
+inline Bytes StrayBlock() {
+  const Bytes header = made::Header(0, "stray", 5, 0);
+  return made::Data(Bytes(header.begin() + 1, header.end() - 1));
+}
+
+// LOAD "" CODE three times: the picture's halves at 32768 and 36224, then
+// code at 49152 that copies them to the screen; a stray block first.
+inline Bytes ScreenInHalves(const Bytes& picture) {
+  const Bytes copy = {
+      0x21, 0x00, 0x80,  // LD HL,32768
+      0x11, 0x00, 0x40,  // LD DE,16384
+      0x01, 0x00, 0x1B,  // LD BC,6912
+      0xED, 0xB0,        // LDIR
+      0x18, 0xFE,        // JR $
+  };
+  std::vector<Bytes> tape{StrayBlock()};
+  Add(tape, Program({LoadCode(), LoadCode(), LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(32768, Bytes(picture.begin(), picture.begin() + 3456)));
+  Add(tape, CodeFile(36224, Bytes(picture.begin() + 3456, picture.end())));
+  Add(tape, CodeFile(49152, copy));
+  return made::Tap(tape);
+}
+
+// Runs of equal bytes as (count, byte) pairs, a run at most 255 long.
+inline Bytes RunLengths(const Bytes& bytes) {
+  Bytes packed;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t run = 1;
+    while (at + run < bytes.size() && run < 255 && bytes[at + run] == bytes[at]) ++run;
+    packed.push_back(static_cast<std::uint8_t>(run));
+    packed.push_back(bytes[at]);
+    at += run;
+  }
+  return packed;
+}
+
+// The picture packed by runs, with code at 49152 that unpacks it to the
+// screen.
+inline Bytes PackedScreen(const Bytes& picture) {
+  const Bytes unpack = {
+      0x21, 0x20, 0xC0,  //        LD HL,49184: the packed runs
+      0x11, 0x00, 0x40,  //        LD DE,16384
+      0x46,              // next:  LD B,(HL): the count
+      0x23,              //        INC HL
+      0x7E,              //        LD A,(HL): the byte
+      0x23,              //        INC HL
+      0x12,              // fill:  LD (DE),A
+      0x13,              //        INC DE
+      0x10, 0xFC,        //        DJNZ fill
+      0x7A,              //        LD A,D
+      0xFE, 0x5B,        //        CP 0x5B: at the screen's end?
+      0x20, 0xF3,        //        JR NZ,next
+      0x18, 0xFE,        //        JR $
+  };
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, CodeWith(unpack, 32, RunLengths(picture))));
+  return made::Tap(tape);
+}
+
+// The ROM's loading routine, 0x0556 to 0x0604, copied to Address: its
+// calls and jumps within itself moved with it. Nothing when the ROM is not
+// installed.
+inline std::optional<Bytes> RomLoaderAt(unsigned Address) {
+  std::ifstream in(kRomPath, std::ios::binary);
+  const Bytes rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rom.size() != 16384) return std::nullopt;
+  constexpr unsigned kStart = 0x0556, kEnd = 0x0605;
+  Bytes routine(rom.begin() + kStart, rom.begin() + kEnd);
+  for (std::size_t i = 0; i + 2 < routine.size(); ++i) {
+    const std::uint8_t op = routine[i];
+    const unsigned target = routine[i + 1] | unsigned{routine[i + 2]} << 8;
+    const bool callOrJump = op == 0xCD || op == 0xC3 || op == 0xD2;
+    if (!callOrJump || target < kStart || target >= kEnd) continue;
+    const unsigned moved = target - kStart + Address;
+    routine[i + 1] = static_cast<std::uint8_t>(moved & 0xFF);
+    routine[i + 2] = static_cast<std::uint8_t>(moved >> 8);
+    i += 2;
+  }
+  return routine;
+}
+
+// A TZX turbo block (0x11) of the ROM's own timings and no pause.
+inline Bytes TurboBlock(const Bytes& block) {
+  Bytes b{0x11};
+  for (const unsigned timing : {2168u, 667u, 735u, 855u, 1710u, 3223u})
+    made::Number(b, timing, 2);
+  b.push_back(8);
+  made::Number(b, 0, 2);
+  made::Number(b, static_cast<std::uint32_t>(block.size()), 3);
+  made::Append(b, block);
+  return b;
+}
+
+// A loader of the tape's own at 49152, a copy of the ROM's loading routine
+// in RAM, which reads the screen from a turbo block edge by edge. Nothing
+// when the ROM is not installed.
+inline std::optional<Bytes> TurboLoaded(const Bytes& picture) {
+  const auto routine = RomLoaderAt(49152 + 16);
+  if (!routine) return std::nullopt;
+  const Bytes load = {
+      0xDD, 0x21, 0x00, 0x40,  // LD IX,16384
+      0x11, 0x00, 0x1B,        // LD DE,6912
+      0x3E, 0xFF,              // LD A,0xFF: a data block
+      0x37,                    // SCF: load, not verify
+      0xCD, 0x10, 0xC0,        // CALL the copy
+      0x18, 0xFE,              // JR $
+  };
+  std::vector<Bytes> blocks;
+  for (const auto& block : Program({LoadCode(), RandomizeUsr(49152)}))
+    blocks.push_back(made::Standard(block));
+  for (const auto& block : CodeFile(49152, CodeWith(load, 16, *routine)))
+    blocks.push_back(made::Standard(block));
+  blocks.push_back(TurboBlock(made::Data(picture)));
+  return made::Tzx(blocks);
+}
+
+// Code that waits a second, then shows Picture when the EAR input reads
+// high and Other when it reads low; the tape plays a high level (a direct
+// recording of ones) for five seconds after it.
+inline Bytes EarLevel(const Bytes& picture, const Bytes& other) {
+  const Bytes look = {
+      0x06, 0x32,        //        LD B,50
+      0x76,              // wait:  HALT
+      0x10, 0xFD,        //        DJNZ wait
+      0x3E, 0x7F,        //        LD A,0x7F
+      0xDB, 0xFE,        //        IN A,(0xFE)
+      0xE6, 0x40,        //        AND 0x40: EAR
+      0x21, 0x20, 0x80,  //        LD HL,32800: Picture
+      0x20, 0x03,        //        JR NZ,show
+      0x21, 0x20, 0x9B,  //        LD HL,39712: Other
+      0x11, 0x00, 0x40,  // show:  LD DE,16384
+      0x01, 0x00, 0x1B,  //        LD BC,6912
+      0xED, 0xB0,        //        LDIR
+      0x18, 0xFE,        //        JR $
+  };
+  Bytes code = CodeWith(look, 32, picture);
+  made::Append(code, other);
+  std::vector<Bytes> blocks;
+  for (const auto& block : Program({LoadCode(), RandomizeUsr(32768)}))
+    blocks.push_back(made::Standard(block));
+  for (const auto& block : CodeFile(32768, code)) {
+    Bytes standard = made::Standard(block);
+    made::Put(standard, 1, 0, 2);  // no pause: the high level follows at once
+    blocks.push_back(standard);
+  }
+  Bytes direct{0x15};
+  made::Number(direct, 35000, 2);  // T-states a sample: 100 a second
+  made::Number(direct, 0, 2);      // no pause
+  direct.push_back(8);
+  made::Number(direct, 63, 3);
+  made::Append(direct, Bytes(63, 0xFF));
+  blocks.push_back(direct);
+  return made::Tzx(blocks);
+}
+
+// 10 GO TO 10 (after loading nothing), on a tape that plays a tone for
+// ever: it loads nothing, and never ends by itself.
+inline Bytes NeverLoads() {
+  std::vector<Bytes> blocks;
+  Bytes goTo{kGoTo};
+  made::Append(goTo, Number(10));
+  for (const auto& block : Program({goTo})) blocks.push_back(made::Standard(block));
+  Bytes tone{0x12};
+  made::Number(tone, 2168, 2);
+  made::Number(tone, 1000, 2);
+  blocks.push_back(tone);
+  blocks.push_back(made::Jump(-1));
+  return made::Tzx(blocks);
+}
+
+// Code that copies the ROM to the screen, over and over, a little further
+// on each time: noise, for ever.
+inline Bytes NoiseForever() {
+  const Bytes noise = {
+      0x11, 0x00, 0x00,  //        LD DE,0
+      0x21, 0x00, 0x40,  // again: LD HL,16384
+      0x1A,              // copy:  LD A,(DE)
+      0x77,              //        LD (HL),A
+      0x13,              //        INC DE
+      0xCB, 0xBA,        //        RES 7,D
+      0xCB, 0xB2,        //        RES 6,D: within the ROM
+      0x23,              //        INC HL
+      0x7C,              //        LD A,H
+      0xFE, 0x5B,        //        CP 0x5B
+      0x20, 0xF3,        //        JR NZ,copy
+      0x18, 0xEE,        //        JR again
+  };
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, noise));
+  return made::Tap(tape);
+}
+
+// A made tape, what the thumbnail must show (nothing for none), and why.
+struct TLoadingTape {
+  std::string Name;
+  Bytes File;
+  std::optional<Bytes> Screen;
+};
+
+inline std::vector<TLoadingTape> LoadingTapes() {
+  const Bytes picture = Picture(0), other = Picture(3);
+  std::vector<TLoadingTape> tapes = {
+      {"screen-in-halves.tap", ScreenInHalves(picture), picture},
+      {"packed-screen.tap", PackedScreen(picture), picture},
+      {"ear-level.tzx", EarLevel(picture, other), picture},
+      {"no-screen-never-loads.tzx", NeverLoads(), std::nullopt},
+      {"no-screen-noise-forever.tap", NoiseForever(), std::nullopt},
+  };
+  if (const auto turbo = TurboLoaded(picture))
+    tapes.push_back({"turbo-loader.tzx", *turbo, picture});
+  return tapes;
+}
+
+}  // namespace loading

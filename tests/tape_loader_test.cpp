@@ -1,0 +1,416 @@
+// The emulated Spectrum that loads tapes: the pulses each kind of block
+// plays, which screen counts as the loading screen, and made tapes loaded
+// on the OpenSE BASIC ROM, with their own loaders, through to the screen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "load_file.h"
+#include "machine.h"
+#include "screen_choice.h"
+#include "support/containers_made.h"
+#include "support/loading_tapes.h"
+#include "support/real_screens.h"
+#include "support/screen_formula.h"
+#include "tape_player.h"
+
+namespace {
+
+using made::Bytes;
+using tape_loader::TTime;
+
+// ---- Pulses ---------------------------------------------------------------
+
+// A stretch of one level: how long, and whether high.
+struct TStretch {
+  TTime Length;
+  bool High;
+  bool operator==(const TStretch&) const = default;
+};
+[[maybe_unused]] void PrintTo(const TStretch& Stretch, std::ostream* Out) {
+  *Out << Stretch.Length << (Stretch.High ? "H" : "L");
+}
+
+// Where two lists of stretches part, for the message.
+std::string FirstDifference(const std::vector<TStretch>& A,
+                            const std::vector<TStretch>& B) {
+  std::size_t i = 0;
+  while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
+  const auto at = [](const std::vector<TStretch>& list, std::size_t index) {
+    return index < list.size()
+               ? std::to_string(list[index].Length) + (list[index].High ? "H" : "L")
+               : std::string("end");
+  };
+  return "first difference at stretch " + std::to_string(i) + ": " + at(A, i) +
+         " against " + at(B, i);
+}
+
+// What the tape plays, stretch by stretch, until it ends (or Most stretches).
+std::vector<TStretch> Played(containers::TFormat Format, const Bytes& File,
+                             std::size_t Most = 100000) {
+  std::string why;
+  auto player = tape_loader::TTapePlayer::Of(Format, File, why);
+  EXPECT_TRUE(player) << why;
+  std::vector<TStretch> played;
+  if (!player) return played;
+  TTime now = 0;
+  while (played.size() < Most) {
+    const bool high = player->LevelAt(now);
+    if (player->Ended()) break;
+    const TTime until = player->LevelHoldsUntil(now);
+    if (!played.empty() && played.back().High == high)
+      played.back().Length += until - now;
+    else
+      played.push_back({until - now, high});
+    now = until;
+  }
+  return played;
+}
+
+// Pulses as the formats describe them: each starts with an edge, the
+// first from a low level. Pauses are low; Then follows as given.
+struct TExpected {
+  std::vector<TStretch> Stretches;
+  bool High = false;
+  TExpected& Pulses(std::initializer_list<TTime> Lengths) {
+    for (const TTime length : Lengths) Pulse(length);
+    return *this;
+  }
+  TExpected& Pulse(TTime Length, std::size_t Times = 1) {
+    for (std::size_t i = 0; i < Times; ++i) {
+      High = !High;
+      Stretches.push_back({Length, High});
+    }
+    return *this;
+  }
+  TExpected& Level(TTime Length, bool AtHigh) {
+    High = AtHigh;
+    if (!Stretches.empty() && Stretches.back().High == AtHigh)
+      Stretches.back().Length += Length;
+    else
+      Stretches.push_back({Length, AtHigh});
+    return *this;
+  }
+  // The ROM's pulses for a byte: two of 855 for a 0, two of 1710 for a 1.
+  TExpected& Bits(const Bytes& Data, TTime Zero = 855, TTime One = 1710,
+                  int LastBits = 8) {
+    for (std::size_t i = 0; i < Data.size(); ++i)
+      for (int bit = 7; bit >= (i + 1 == Data.size() ? 8 - LastBits : 0); --bit)
+        Pulse(Data[i] >> bit & 1 ? One : Zero, 2);
+    return *this;
+  }
+};
+
+TEST(TapePlayer, StandardBlocksAsTheRomSavesThem) {
+  const Bytes header = made::Header(3, "x", 1, 2), data = made::Data(Bytes{0x80});
+  TExpected expected;
+  expected.Pulse(2168, 8063).Pulses({667, 735}).Bits(header).Level(3500000, false);
+  expected.Pulse(2168, 3223).Pulses({667, 735}).Bits(data);
+  auto played = Played(containers::TFormat::Tap, made::Tap({header, data}));
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), (TStretch{3500000, false}));  // the last block's pause
+  played.pop_back();
+  EXPECT_EQ(played, expected.Stretches) << FirstDifference(played, expected.Stretches);
+  // The same blocks in a TZX (0x10), and its pause of one second each.
+  auto tzx = Played(containers::TFormat::Tzx,
+                    made::Tzx({made::Standard(header), made::Standard(data)}));
+  ASSERT_FALSE(tzx.empty());
+  tzx.pop_back();
+  EXPECT_EQ(tzx, expected.Stretches) << FirstDifference(tzx, expected.Stretches);
+}
+
+// Turbo, tone, pulses, pure data with 3 bits of the last byte, a direct
+// recording, a level set, jumps, loops, calls and a stop: each TZX block's
+// pulses, in the order the tape plays them.
+TEST(TapePlayer, TzxBlocks) {
+  const auto word = [](unsigned value) {
+    return Bytes{std::uint8_t(value), std::uint8_t(value >> 8)};
+  };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& part : parts) made::Append(all, part);
+    return all;
+  };
+  const Bytes turbo = join({{0x11},
+                            word(1000),
+                            word(300),
+                            word(400),
+                            word(500),
+                            word(900),
+                            word(3),
+                            {3},
+                            word(0),
+                            {2, 0, 0},
+                            {0x0F, 0xA0}});
+  const Bytes high = join({{0x2B}, {1, 0, 0, 0}, {1}});
+  const Bytes tone = join({{0x12}, word(700), word(4)});
+  const Bytes pulses = join({{0x13, 3}, word(100), word(200), word(300)});
+  const Bytes loop = join({{0x24}, word(3)}), loopEnd = {0x25};
+  const Bytes jumpOver = join({{0x23}, word(2)});
+  const Bytes skipped = join({{0x12}, word(9999), word(1)});
+  const Bytes pure =
+      join({{0x14}, word(600), word(1200), {8}, word(2), {1, 0, 0}, {0x40}});
+  const Bytes call = join({{0x26}, word(2), word(3), word(3)});
+  const Bytes stop = join({{0x20}, word(0)});
+  const Bytes direct = join({{0x15}, word(50), word(0), {4}, {1, 0, 0}, {0xA0}});
+  const Bytes back = {0x27};
+  const auto tape = made::Tzx({turbo, high, tone, loop, pulses, loopEnd, jumpOver,
+                               skipped, pure, call, stop, skipped, direct, back});
+  TExpected expected;
+  expected.Pulse(1000, 3).Pulses({300, 400});
+  for (const int bit : {0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1})  // 0x0F, then 3 bits of 0xA0
+    expected.Pulse(bit ? 900 : 500, 2);
+  expected.High = true;  // the level block: the tone's first edge goes low
+  expected.Pulse(700, 4);
+  for (int i = 0; i < 3; ++i) expected.Pulses({100, 200, 300});
+  expected.Bits({0x40}, 600, 1200).Level(2 * 3500, false);
+  // The call plays the direct recording twice (1, 0, 1, 0 at 50 T-states a
+  // sample), each time up to its return; then the stop after the call.
+  for (int i = 0; i < 2; ++i)
+    expected.Level(50, true).Level(50, false).Level(50, true).Level(50, false);
+  EXPECT_EQ(Played(containers::TFormat::Tzx, tape), expected.Stretches);
+}
+
+// A tape that jumps to itself without a pulse, or loops over pulses of no
+// length, plays nothing and ends; one that plays a tone for ever does not.
+TEST(TapePlayer, EndlessTapes) {
+  const Bytes toItself = {0x23, 0, 0};
+  EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({toItself})).empty());
+  const Bytes timelessTone = {0x12, 0, 0, 3, 0}, back = {0x23, 0xFF, 0xFF};
+  EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({timelessTone, back})).empty());
+  const auto forever = Played(containers::TFormat::Tzx, loading::NeverLoads(), 5000);
+  EXPECT_EQ(forever.size(), 5000u);
+}
+
+// PZX: pulses with repeat counts and a 4-byte length, data with its own
+// pulse sequences, first level and tail, and pauses at either level.
+TEST(TapePlayer, PzxBlocks) {
+  Bytes pulses;
+  for (const unsigned word : {0x8003u, 500u, 0x8001u, 0x8000u | 1u, 0x0002u, 300u})
+    made::Number(pulses, word, 2);
+  Bytes data;
+  made::Number(data, 0x80000000u | 3u, 4);  // 3 bits, starting high
+  made::Number(data, 77, 2);                // tail
+  data.push_back(1);
+  data.push_back(2);
+  for (const unsigned pulse : {400u, 100u, 200u}) made::Number(data, pulse, 2);
+  data.push_back(0x40);  // 0, 1, 0
+  Bytes pause;
+  made::Number(pause, 0x80000000u | 1000u, 4);
+  Bytes stop{0, 0};
+  Bytes file = made::Tagged("PZXT", Bytes{1, 0});
+  for (const auto& block : {made::Tagged("PULS", pulses), made::Tagged("DATA", data),
+                            made::Tagged("PAUS", pause), made::Tagged("STOP", stop),
+                            made::Tagged("PULS", pulses)})
+    made::Append(file, block);
+  TExpected expected;
+  // PULS starts low: three of 500, one of 0x10002 T-states (two words), 300.
+  expected.Level(500, false).Pulses({500, 500, 0x10002, 300});
+  // DATA starts high: 0 is one pulse of 400; 1 two of 100 and 200; tail.
+  expected.Level(400, true).Pulses({100, 200, 400, 77});
+  expected.Level(1000, true);
+  EXPECT_EQ(Played(containers::TFormat::Pzx, file), expected.Stretches);
+}
+
+// ---- Which screen ---------------------------------------------------------
+
+using TScreenSpan = std::span<const std::uint8_t, tape_loader::kScreenBytes>;
+TScreenSpan View(const Bytes& Screen) {
+  return TScreenSpan(Screen.data(), Screen.size());
+}
+
+std::optional<std::array<std::uint8_t, tape_loader::kRomBytes>> Rom() {
+  std::ifstream in(loading::kRomPath, std::ios::binary);
+  std::array<std::uint8_t, tape_loader::kRomBytes> rom{};
+  if (!in.read(reinterpret_cast<char*>(rom.data()), rom.size())) return std::nullopt;
+  return rom;
+}
+
+Bytes RomAsAScreen() {
+  std::ifstream in(loading::kRomPath, std::ios::binary);
+  Bytes rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  rom.resize(tape_loader::kScreenBytes);
+  return rom;
+}
+
+// Random bytes of which a fifth of the bits are set.
+Bytes SparseNoise() {
+  const auto random = formula::PseudoRandomBytes(tape_loader::kScreenBytes * 8, 7);
+  Bytes noise(tape_loader::kScreenBytes, 0);
+  for (std::size_t i = 0; i < random.size(); ++i)
+    if (random[i] < 51) noise[i / 8] |= 1 << (i % 8);
+  return noise;
+}
+
+// Pictures are not noise, whatever they show; bytes without a picture's
+// likeness between neighbouring rows are, however many of their bits are
+// set. Real loading screens and real screens of the corpus are pictures.
+TEST(ScreenChoice, NoiseIsTold) {
+  for (int variant = 0; variant < 4; ++variant)
+    EXPECT_FALSE(tape_loader::IsNoise(View(loading::Picture(variant)))) << variant;
+  Bytes onlyColours(tape_loader::kScreenBytes, 0);
+  for (std::size_t i = 6144; i < onlyColours.size(); ++i)
+    onlyColours[i] = (i / 64 % 8) << 3;
+  EXPECT_FALSE(tape_loader::IsNoise(View(onlyColours)));
+  EXPECT_TRUE(tape_loader::IsNoise(View(formula::PseudoRandomBytes(6912, 5))));
+  EXPECT_TRUE(tape_loader::IsNoise(View(SparseNoise())));
+  if (Rom()) {
+    EXPECT_TRUE(tape_loader::IsNoise(View(RomAsAScreen())));
+  }
+  Bytes colourNoise(tape_loader::kScreenBytes, 0);
+  const auto random = formula::PseudoRandomBytes(768, 9);
+  std::copy(random.begin(), random.end(), colourNoise.begin() + 6144);
+  EXPECT_TRUE(tape_loader::IsNoise(View(colourNoise)));
+  if (real::Screens().empty()) {
+    std::cout << "[ NOTE ] the corpus's screens are not tested for noise: "
+              << real::Absent() << "\n";
+    return;
+  }
+  for (const auto& screen : real::Screens())
+    if (screen.ScreenBytes().size() == tape_loader::kScreenBytes &&
+        screen.name.find("not-a-screen") == std::string::npos) {
+      EXPECT_FALSE(tape_loader::IsNoise(TScreenSpan(screen.ScreenBytes().data(), 6912)))
+          << screen.name;
+    }
+}
+
+TEST(ScreenChoice, BlankIsOneColour) {
+  Bytes screen(tape_loader::kScreenBytes, 0);
+  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
+  const auto random = formula::PseudoRandomBytes(6144, 3);
+  std::copy(random.begin(), random.end(), screen.begin());
+  std::fill(screen.begin() + 6144, screen.end(), 0x2D);  // ink 5 on paper 5
+  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
+  screen[6144] = 0x40;  // bright black is black
+  std::fill(screen.begin() + 6145, screen.end(), 0x00);
+  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
+  screen[6200] = 0x07;
+  EXPECT_FALSE(tape_loader::IsBlank(View(screen)));
+  EXPECT_FALSE(tape_loader::IsBlank(View(loading::Picture(1))));
+}
+
+constexpr TTime kSecond = tape_loader::kTStatesPerSecond;
+
+// Draws Screen into Shown through Choice, byte by byte, as code would.
+void Draw(tape_loader::TScreenChoice& Choice, Bytes& Shown, const Bytes& Screen,
+          std::size_t From = 0, std::size_t To = 6912) {
+  for (std::size_t i = From; i < To; ++i) {
+    Shown[i] = Screen[i];
+    Choice.Wrote(i);
+  }
+}
+
+// The screen shown longest wins, not the last; a small change goes on
+// showing the same screen; too few bytes, a blank, noise, or the screen the
+// tape started on do not count.
+TEST(ScreenChoice, TheScreenShownLongest) {
+  const Bytes start(6912, 0), loading = loading::Picture(0), title = loading::Picture(2);
+  Bytes shown = start;
+  tape_loader::TScreenChoice choice(View(start), 0);
+  Draw(choice, shown, loading);
+  choice.EndOfBurst(View(shown), 1 * kSecond);
+  // A tenth's less of a change five seconds on: the same screen goes on.
+  Draw(choice, shown, title, 0, 600);
+  choice.Frame(View(shown), 5 * kSecond);
+  Draw(choice, shown, formula::PseudoRandomBytes(6912, 4));  // noise, not counted
+  choice.EndOfBurst(View(shown), 9 * kSecond);
+  choice.Frame(View(shown), 9 * kSecond);
+  Draw(choice, shown, title);
+  choice.EndOfBurst(View(shown), 10 * kSecond);
+  choice.Frame(View(shown), 10 * kSecond);
+  Draw(choice, shown, loading, 0, 6000);  // too few bytes for a screen
+  choice.EndOfBurst(View(shown), 11 * kSecond);
+  const auto chosen = choice.Chosen(View(shown), 17 * kSecond);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(Bytes(chosen->begin(), chosen->end()), loading);  // 8 s, against 7 s
+
+  tape_loader::TScreenChoice unchanged(View(loading), 0);
+  shown = loading;
+  Draw(unchanged, shown, loading);
+  unchanged.EndOfBurst(View(shown), kSecond);
+  Draw(unchanged, shown, Bytes(6912, 0x3F));  // white on white
+  EXPECT_FALSE(unchanged.Chosen(View(shown), 2 * kSecond));
+}
+
+// ---- Made tapes on the Spectrum ------------------------------------------
+
+#define SKIP_WITHOUT_ROM()                                                            \
+  do {                                                                                \
+    if (!Rom())                                                                       \
+      GTEST_SKIP() << "the tapes are not loaded: no 48K ROM at " << loading::kRomPath \
+                   << " (Debian's opense-basic)";                                     \
+  } while (false)
+
+tape_loader::TLoaded Load(const loading::TLoadingTape& Tape,
+                          const tape_loader::TLoadOptions& Options = {}) {
+  const auto format = containers::FormatOf(Tape.Name, Tape.File);
+  std::string why;
+  auto player = tape_loader::TTapePlayer::Of(*format, Tape.File, why);
+  EXPECT_TRUE(player) << why;
+  const auto rom = Rom();
+  return tape_loader::LoadTape(*rom, std::move(*player),
+                               tape_loader::FirstFileIsCode(*format, Tape.File), Options);
+}
+
+// Each made tape gives its screen, or none; a tape that never loads ends at
+// the limit of machine time, a finished one soon after its end.
+TEST(Spectrum, MadeTapes) {
+  SKIP_WITHOUT_ROM();
+  for (const auto& tape : loading::LoadingTapes()) {
+    SCOPED_TRACE(tape.Name);
+    const auto loaded = Load(tape);
+    ASSERT_EQ(loaded.Screen.has_value(), tape.Screen.has_value()) << loaded.Why;
+    if (tape.Screen) {
+      EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tape.Screen);
+    }
+    if (tape.Name.find("never-loads") != std::string::npos) {
+      EXPECT_GE(loaded.MachineTime, tape_loader::kMostMachineTime);
+      EXPECT_LT(loaded.MachineTime,
+                tape_loader::kMostMachineTime + tape_loader::kFrameTStates + 100);
+      EXPECT_EQ(loaded.Why, "no loading screen was shown in 120 s of loading");
+    } else {
+      EXPECT_LT(loaded.MachineTime, tape_loader::kMostMachineTime - kSecond);
+    }
+  }
+}
+
+// Without flash loading, the ROM reads every block edge by edge, and the
+// screen is the same.
+TEST(Spectrum, EdgeByEdge) {
+  SKIP_WITHOUT_ROM();
+  const auto tapes = loading::LoadingTapes();
+  const auto loaded = Load(tapes[0], {.FlashLoading = false});
+  EXPECT_FALSE(loaded.FlashLoaded);
+  ASSERT_TRUE(loaded.Screen) << loaded.Why;
+  EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tapes[0].Screen);
+  EXPECT_TRUE(Load(tapes[0]).FlashLoaded);
+}
+
+// The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a
+// tape whose first file is code.
+TEST(Spectrum, FirstFileIsCode) {
+  const auto code = made::Tap(loading::CodeFile(32768, Bytes(10, 0)));
+  EXPECT_TRUE(tape_loader::FirstFileIsCode(containers::TFormat::Tap, code));
+  EXPECT_FALSE(tape_loader::FirstFileIsCode(
+      containers::TFormat::Tap, made::Tap(loading::Program({loading::LoadCode()}))));
+  EXPECT_FALSE(tape_loader::FirstFileIsCode(containers::TFormat::Tap,
+                                            made::Tap({made::Data(Bytes(17, 3))})));
+}
+
+// genesis's tape, whose own turbo loader reads a packed loading screen: the
+// screen of the game's repository.
+TEST(Spectrum, RealTapes) {
+  SKIP_WITHOUT_ROM();
+  SKIP_WITHOUT_REAL_CONTAINERS();
+  for (const auto& container : real::Containers()) {
+    if (container.loaded.empty()) continue;
+    SCOPED_TRACE(container.name);
+    const auto loaded = Load({container.name, container.file, std::nullopt});
+    ASSERT_TRUE(loaded.Screen) << loaded.Why;
+    EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), container.loaded);
+  }
+}
+
+}  // namespace
