@@ -31,7 +31,7 @@ apt-get install -y --no-install-recommends python3-gi gir1.2-gdkpixbuf-2.0 libgl
   python3-pyqt5 python3-pyqt6 xdg-utils >>"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "the checks' own tools do not install"; exit 1; }
 
-for program in /usr/bin/scrkiv /usr/bin/scrkiv-thumbnailer \
+for program in /usr/bin/scrkiv /usr/bin/scrkiv-thumbnailer /usr/libexec/scrkiv/scrkiv-tape-loader \
   "$(find /usr/lib -name libpixbufloader-scr.so)" $(find /usr/lib -name libscrkiv_scr.so); do
   check "$program finds every library it needs" bash -c "! ldd '$program' | grep -q 'not found'"
 done
@@ -130,6 +130,46 @@ PYTHON
 scrkiv-thumbnailer -s 256 "$work/screen.tap" "$work/screen-tap.png"
 check "the installed thumbnailer draws a tape's loading screen" \
   test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/screen-tap.png")" = "${expected[screen]}"
+# A tape whose screen only a running Spectrum shows: a BASIC loader loads
+# a picture in two halves at 32768, then code that copies it to the screen.
+# The installed tape loader, with the ROM apt brought for it, shows it.
+/usr/bin/python3 - "$work/picture.scr" "$work/halves.tap" <<'PYTHON'
+import struct, sys
+picture = bytearray(6912)
+for y in range(192):
+    for x in range(256):
+        ring = 40 * 40 < (x - 128) ** 2 + (y - 96) ** 2 < 70 * 70
+        if ((y // 6 + x // 64) % 2 == 0) != ring:
+            picture[(y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2 | x // 8] |= 0x80 >> (x % 8)
+for cell in range(768):
+    ink = cell % 32 // 4 % 8
+    picture[6144 + cell] = (7 - ink) << 3 | ink
+open(sys.argv[1], "wb").write(picture)
+def block(flag, data):
+    checksum = flag
+    for byte in data:
+        checksum ^= byte
+    body = bytes([flag]) + data + bytes([checksum])
+    return struct.pack("<H", len(body)) + body
+def file(kind, data, first, second):
+    header = bytes([kind]) + b"loader    " + struct.pack("<HHH", len(data), first, second)
+    return block(0, header) + block(0xFF, data)
+def number(value):
+    return str(value).encode() + bytes([0x0E, 0, 0, value & 0xFF, value >> 8, 0])
+load_code = bytes([0xEF, 0x22, 0x22, 0xAF])  # LOAD "" CODE
+line = b":".join([load_code] * 3 + [bytes([0xF9, 0xC0]) + number(49152)]) + b"\r"
+program = bytes([0, 10]) + struct.pack("<H", len(line)) + line
+copy = bytes([0x21, 0x00, 0x80, 0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED, 0xB0, 0x18, 0xFE])
+tape = (file(0, program, 10, len(program)) + file(3, bytes(picture[:3456]), 32768, 32768) +
+        file(3, bytes(picture[3456:]), 36224, 32768) + file(3, copy, 49152, 32768))
+open(sys.argv[2], "wb").write(tape)
+PYTHON
+scrkiv-thumbnailer -s 256 "$work/picture.scr" "$work/picture.png"
+scrkiv-thumbnailer -s 256 "$work/halves.tap" "$work/halves.png" || true
+check "the installed thumbnailer loads a tape on the emulated Spectrum for its screen" \
+  test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/halves.png")" = \
+  "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/picture.png")"
+check "the tape loader's ROM came with it" test -s /usr/share/spectrum-roms/opense.rom
 check "no desktop entry opens a tape" test -z "$(xdg-mime query default application/x-spectrum-tap)"
 
 fuse() {  # fuse install|remove

@@ -79,6 +79,21 @@ if [[ -e ${kio[0]} ]]; then
     " \./$("$build/tests/qt5/qt5_read" --plugins | sed 's|^/||')/kf5/thumbcreator/scrkivthumbnail\.so\$" \
     <<<"$(dpkg-deb --contents "${kio[0]}")"
 fi
+# The tape loader: GPL, as libz80ex is; the ROM it runs comes with it; the
+# viewer's package, whose thumbnailer runs it, recommends it.
+tape_loader=("$work"/scrkiv-tape-loader_*.deb)
+tape_loader_depends=$(dpkg-deb --field "${tape_loader[0]}" Depends)
+echo "scrkiv-tape-loader: Depends: $tape_loader_depends"
+check "the tape loader needs libz80ex and the OpenSE BASIC ROM" \
+  bash -c "grep -q libz80ex <<<'$tape_loader_depends' && grep -q opense-basic <<<'$tape_loader_depends'"
+check "the tape loader is in libexec, where the thumbnailer looks for it" grep -qE \
+  " \./usr/libexec/scrkiv/scrkiv-tape-loader\$" <<<"$(dpkg-deb --contents "${tape_loader[0]}")"
+check "the viewer's package recommends the tape loader of its own version" \
+  grep -qF "scrkiv-tape-loader (= $version)" <<<"$(dpkg-deb --field "$package" Recommends)"
+dpkg-deb -x "${tape_loader[0]}" "$work/tape-loader"
+check "the tape loader's copyright says it is distributed under the GPL" bash -c \
+  "grep -qx 'License: GPL-2+' '$work/tape-loader/usr/share/doc/scrkiv-tape-loader/copyright' &&
+   grep -q 'libz80ex' '$work/tape-loader/usr/share/doc/scrkiv-tape-loader/copyright'"
 check "the packages would install together, and no package is missing" \
   apt-get install --simulate --no-download "$work"/*.deb
 check "the description reads as written" \

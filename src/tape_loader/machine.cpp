@@ -112,7 +112,7 @@ class TMachine {
   TLoadOptions options_;
   TTime clock_ = 0, frameStart_ = 0;
   int interrupts_ = 0, framesSinceReady_ = 0;
-  bool playing_ = false, flashLoaded_ = false;
+  bool typed_ = false, playing_ = false, flashLoaded_ = false;
   bool atLdBytes_ = false, readPort_ = false;
   TTime lastIn_ = 0;  // when the last port read sampled
   TTime playedFrom_ = 0, skipped_ = 0;
@@ -234,23 +234,28 @@ void TMachine::RunFrame() {
 }
 
 // Once the ROM has started, types the LOAD command a key at a time, and
-// presses play when ENTER is let go.
+// presses play as ENTER goes down: the ROM starts looking for the first
+// block as soon as it takes the key.
 void TMachine::TypeAndPlay() {
-  if (playing_ || interrupts_ == 0) return;
+  if (typed_ || interrupts_ == 0) return;
   const int frame = framesSinceReady_++ - kSettleFrames;
   if (frame < 0) return;
   const auto key = static_cast<std::size_t>(frame / (kHoldFrames + kGapFrames));
   keyRows_.fill(0x1F);
   if (key >= keysToType_.size()) {
-    playing_ = true;
-    playedFrom_ = clock_;
-    choice_.emplace(Screen(), TapeTime(clock_));
+    typed_ = true;
     return;
   }
-  if (frame % (kHoldFrames + kGapFrames) < kHoldFrames)
+  const bool down = frame % (kHoldFrames + kGapFrames) < kHoldFrames;
+  if (down)
     for (const TKey& pressed : keysToType_[key])
       keyRows_[static_cast<std::size_t>(pressed.Row)] &=
           static_cast<std::uint8_t>(~(1 << pressed.Bit));
+  if (down && key + 1 == keysToType_.size() && !playing_) {
+    playing_ = true;
+    playedFrom_ = clock_;
+    choice_.emplace(Screen(), TapeTime(clock_));
+  }
 }
 
 TLoaded TMachine::Run() {

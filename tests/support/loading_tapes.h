@@ -213,7 +213,11 @@ inline std::optional<Bytes> TurboLoaded(const Bytes& picture) {
     blocks.push_back(made::Standard(block));
   for (const auto& block : CodeFile(49152, CodeWith(load, 16, *routine)))
     blocks.push_back(made::Standard(block));
-  blocks.push_back(TurboBlock(made::Data(picture)));
+  // A byte after the checksum, which the loader never reads, as some
+  // turbo tapes have: no block on this tape is a screen's length.
+  Bytes screenBlock = made::Data(picture);
+  screenBlock.push_back(0x55);
+  blocks.push_back(TurboBlock(screenBlock));
   return made::Tzx(blocks);
 }
 
