@@ -3,6 +3,7 @@
 // on the OpenSE BASIC ROM, with their own loaders, through to the screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -246,7 +247,7 @@ Bytes SparseNoise() {
 
 // Pictures are not noise, whatever they show; bytes without a picture's
 // likeness between neighbouring rows are, however many of their bits are
-// set. Real loading screens and real screens of the corpus are pictures.
+// set. The corpus's real screens are pictures.
 TEST(ScreenChoice, NoiseIsTold) {
   for (int variant = 0; variant < 4; ++variant)
     EXPECT_FALSE(tape_loader::IsNoise(View(loading::Picture(variant)))) << variant;
@@ -263,17 +264,33 @@ TEST(ScreenChoice, NoiseIsTold) {
   const auto random = formula::PseudoRandomBytes(768, 9);
   std::copy(random.begin(), random.end(), colourNoise.begin() + 6144);
   EXPECT_TRUE(tape_loader::IsNoise(View(colourNoise)));
-  if (real::Screens().empty()) {
+  // The corpus's real screens of this layout: its pictures (real/), and the
+  // screens its tapes, snapshots and disks hold, but for libspectrum's
+  // random.szx, whose memory is random bytes.
+  const std::string pictures = real::CorpusFile("real");
+  if (pictures.empty()) {
     std::cout << "[ NOTE ] the corpus's screens are not tested for noise: "
-              << real::Absent() << "\n";
+              << real::ContainersAbsent() << "\n";
     return;
   }
-  for (const auto& screen : real::Screens())
-    if (screen.ScreenBytes().size() == tape_loader::kScreenBytes &&
-        screen.name.find("not-a-screen") == std::string::npos) {
-      EXPECT_FALSE(tape_loader::IsNoise(TScreenSpan(screen.ScreenBytes().data(), 6912)))
-          << screen.name;
-    }
+  std::vector<std::pair<std::string, Bytes>> screens;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    screens.emplace_back(entry.path().filename().string(),
+                         Bytes((std::istreambuf_iterator<char>(in)), {}));
+  }
+  for (const auto& container : real::Containers()) {
+    if (container.name.find("random") == std::string::npos)
+      screens.emplace_back(container.name, container.screen);
+    screens.emplace_back(container.name + " (loaded)", container.loaded);
+  }
+  std::size_t tested = 0;
+  for (const auto& [name, screen] : screens) {
+    if (screen.size() != tape_loader::kScreenBytes) continue;
+    EXPECT_FALSE(tape_loader::IsNoise(View(screen))) << name;
+    ++tested;
+  }
+  EXPECT_GE(tested, 60u);
 }
 
 TEST(ScreenChoice, BlankIsOneColour) {
