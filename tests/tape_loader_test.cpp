@@ -241,7 +241,7 @@ Bytes SparseNoise() {
   const auto random = formula::PseudoRandomBytes(tape_loader::kScreenBytes * 8, 7);
   Bytes noise(tape_loader::kScreenBytes, 0);
   for (std::size_t i = 0; i < random.size(); ++i)
-    if (random[i] < 51) noise[i / 8] |= 1 << (i % 8);
+    if (random[i] < 51) noise[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
   return noise;
 }
 
@@ -325,7 +325,7 @@ void Draw(tape_loader::TScreenChoice& Choice, Bytes& Shown, const Bytes& Screen,
 TEST(ScreenChoice, TheScreenShownLongest) {
   const Bytes start(6912, 0), loading = loading::Picture(0), title = loading::Picture(2);
   Bytes shown = start;
-  tape_loader::TScreenChoice choice(View(start), 0);
+  tape_loader::TScreenChoice choice(View(start));
   Draw(choice, shown, loading);
   choice.EndOfBurst(View(shown), 1 * kSecond);
   // A tenth's less of a change five seconds on: the same screen goes on.
@@ -343,7 +343,7 @@ TEST(ScreenChoice, TheScreenShownLongest) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(Bytes(chosen->begin(), chosen->end()), loading);  // 8 s, against 7 s
 
-  tape_loader::TScreenChoice unchanged(View(loading), 0);
+  tape_loader::TScreenChoice unchanged(View(loading));
   shown = loading;
   Draw(unchanged, shown, loading);
   unchanged.EndOfBurst(View(shown), kSecond);

@@ -254,7 +254,7 @@ void TMachine::TypeAndPlay() {
   if (down && key + 1 == keysToType_.size() && !playing_) {
     playing_ = true;
     playedFrom_ = clock_;
-    choice_.emplace(Screen(), TapeTime(clock_));
+    choice_.emplace(Screen());
   }
 }
 

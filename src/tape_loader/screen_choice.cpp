@@ -87,10 +87,8 @@ std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
   return differing;
 }
 
-TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start,
-                             TTime Now) {
+TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start) {
   std::copy(Start.begin(), Start.end(), start_.begin());
-  (void)Now;
 }
 
 void TScreenChoice::CloseCurrent(TTime Now) {

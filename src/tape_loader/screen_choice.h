@@ -30,7 +30,7 @@ std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
 
 class TScreenChoice {
  public:
-  TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start, TTime Now);
+  explicit TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start);
 
   // A byte of the screen's memory (0 to 6911) was written.
   void Wrote(std::size_t Offset) {

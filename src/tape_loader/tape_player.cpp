@@ -276,7 +276,6 @@ void TTapePlayer::EnterBlock(std::size_t Index) {
     goesOn = PartsOfTzx(entry.Kind, entry.Body);
   if (!goesOn) ended_ = true;
   romBlock_ = IsRomBlock(Index);
-  romPilotPart_ = 0;
   if (partCount_ > 0) ++blocksBegun_;
 }
 
@@ -391,7 +390,7 @@ bool TTapePlayer::NextSegment() {
     bool toggles = false;
     if (part_ < partCount_ && NextPulse(length, toggles)) {
       if (toggles) level_ = !level_;
-      if (part_ > romPilotPart_) romBlock_ = false;
+      if (part_ > 0) romBlock_ = false;  // past its pilot
       segmentStart_ += segmentLength_;
       segmentLength_ = length;
       segmentLevel_ = level_;
@@ -425,7 +424,7 @@ bool TTapePlayer::LevelAt(TTime Now) {
 std::optional<TData> TTapePlayer::RomBlockAt(TTime Now) {
   LevelAt(Now);
   if (ended_) return std::nullopt;
-  if (started_ && romBlock_ && part_ == romPilotPart_)
+  if (started_ && romBlock_ && part_ == 0)
     return entries_[block_].Body.subspan(pzx_ || entries_[block_].Kind == 0 ? 0 : 4);
   // Between blocks: in the pause after the last one's pulses, the next
   // block with pulses comes after information blocks only.

@@ -100,8 +100,7 @@ class TTapePlayer {
   std::uint64_t step_ = 0;  // the pulse, bit or sample within the part
   std::uint32_t pulseInBit_ = 0, pzxLeft_ = 0, pzxLength_ = 0;
   std::size_t pzxAt_ = 0;
-  bool romBlock_ = false;  // the current block is a ROM-speed block in its pilot
-  std::size_t romPilotPart_ = 0;
+  bool romBlock_ = false;  // the current block is a ROM-speed block in its pilot (part 0)
   // The signal: its level, and the stretch of constant level being played.
   bool level_ = false;
   TTime segmentStart_ = 0, segmentLength_ = 0;

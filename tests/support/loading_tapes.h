@@ -30,7 +30,8 @@ inline Bytes Picture(int variant) {
       const int dx = x - 128, dy = y - 96, distance = dx * dx + dy * dy;
       const bool band = (y / (6 + variant) + x / 64) % 2 == 0;
       const bool ring = distance > 40 * 40 && distance < 70 * 70;
-      if (band != ring) screen[formula::BitmapOffset(x, y)] |= 0x80 >> (x % 8);
+      if (band != ring)
+        screen[formula::BitmapOffset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   for (int cell = 0; cell < 768; ++cell) {
     const auto ink = static_cast<std::uint8_t>((cell % 32 / 4 + variant) % 8);
