@@ -174,6 +174,66 @@ TEST(TapePlayer, TzxBlocks) {
   EXPECT_EQ(Played(containers::TFormat::Tzx, tape), expected.Stretches);
 }
 
+// A TZX block with its 4-byte length first (0x18, 0x19 and later ones).
+Bytes LongBlock(std::uint8_t Id, const Bytes& Body) {
+  Bytes block{Id};
+  made::Number(block, static_cast<std::uint32_t>(Body.size()), 4);
+  made::Append(block, Body);
+  return block;
+}
+
+// CSW recordings (0x18): pulses counted in samples, run-length coded, a
+// long one behind a 0; the same packed by zlib; at 44100 samples a second
+// a sample is 79.4 T-states.
+TEST(TapePlayer, CswRecordings) {
+  const Bytes runs = {10, 20, 0, 0x10, 0x27, 0, 0, 3};
+  const auto csw = [](unsigned rate, std::uint8_t packing, const Bytes& data) {
+    Bytes body;
+    made::Number(body, 0, 2);  // no pause
+    made::Number(body, rate, 3);
+    body.push_back(packing);
+    made::Number(body, 4, 4);
+    made::Append(body, data);
+    return made::Tzx({LongBlock(0x18, body)});
+  };
+  TExpected expected;
+  expected.Pulses({10, 20, 10000, 3});
+  EXPECT_EQ(Played(containers::TFormat::Tzx, csw(3500000, 1, runs)), expected.Stretches);
+  EXPECT_EQ(Played(containers::TFormat::Tzx, csw(3500000, 2, made::Deflate(runs))),
+            expected.Stretches);
+  TExpected slower;
+  slower.Pulses({793, 1587, 793650, 238});
+  EXPECT_EQ(Played(containers::TFormat::Tzx, csw(44100, 1, runs)), slower.Stretches);
+}
+
+// Generalized data (0x19): a pilot of runs of symbols, then a stream of
+// data symbols of one bit each; a symbol's first pulse makes an edge, or
+// sets the level (here low, from high).
+TEST(TapePlayer, GeneralizedData) {
+  Bytes body;
+  made::Number(body, 0, 2);  // no pause
+  made::Number(body, 2, 4);  // the pilot: 2 runs, of symbols of at most 2 pulses, 2 kinds
+  made::Append(body, Bytes{2, 2});
+  made::Number(body, 3, 4);  // the data: 3 symbols, of at most 2 pulses, 2 kinds
+  made::Append(body, Bytes{2, 2});
+  const auto symbol = [&](std::uint8_t flags, unsigned first, unsigned second) {
+    body.push_back(flags);
+    made::Number(body, first, 2);
+    made::Number(body, second, 2);
+  };
+  symbol(0, 500, 0);  // pilot symbol 0: one pulse (a 0 ends it)
+  symbol(0, 300, 400);
+  made::Append(body, Bytes{0, 3, 0, 1, 1, 0});  // runs: symbol 0 three times, then 1 once
+  symbol(0, 200, 200);                          // data symbol 0
+  symbol(2, 100, 0);                            // data symbol 1: starts low
+  body.push_back(0x40);                         // 0, 1, 0
+  TExpected expected;
+  expected.Pulses({500, 500, 500, 300, 400}).Pulses({200, 200}).Level(100, false);
+  expected.Pulses({200, 200});
+  EXPECT_EQ(Played(containers::TFormat::Tzx, made::Tzx({LongBlock(0x19, body)})),
+            expected.Stretches);
+}
+
 // A tape that jumps to itself without a pulse, or loops over pulses of no
 // length, plays nothing and ends; one that plays a tone for ever does not.
 TEST(TapePlayer, EndlessTapes) {

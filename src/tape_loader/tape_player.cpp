@@ -197,7 +197,13 @@ bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
       part.High = Body[4] != 0;
       parts_[partCount_++] = part;
       return true;
-    default:  // information, and blocks not played (CSW, generalized data)
+    case 0x18:
+      PartsOfCsw(Body);
+      return true;
+    case 0x19:
+      PartsOfSymbols(Body);
+      return true;
+    default:  // information
       return true;
   }
 }
@@ -373,6 +379,10 @@ bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
       Toggles = false;
       Length = part.Length;
       return true;
+    case TKind::Csw:
+      return NextCswPulse(part, Length);
+    case TKind::Symbols:
+      return NextSymbolPulse(Length, Toggles);
     case TKind::Level:
       if (step_++ > 0) return false;
       level_ = part.High;

@@ -22,14 +22,15 @@ inline constexpr TTime kTStatesPerMs = 3500;
 
 // The pulses and levels of one stretch of a block, in the order played.
 struct TPart {
-  enum class TKind { Tone, Pulses, PzxPulses, Bits, Direct, Pause, Level };
+  enum class TKind { Tone, Pulses, PzxPulses, Bits, Direct, Pause, Level, Csw, Symbols };
   TKind Kind = TKind::Pause;
   std::uint32_t Length =
       0;  // Tone: pulse length; Direct: T-states a sample; Pause: T-states
   std::uint32_t Count = 0;  // Tone: pulses; Bits, Direct: bits
   bool High = false;        // Pause, Level: the level; Bits: the level it starts at
   bool SetsLevel = false;   // Bits: whether it starts at High (PZX) or goes on
-  std::span<const std::uint8_t> Bytes;  // Pulses: 2-byte lengths; Bits, Direct: the data
+  // Pulses: 2-byte lengths; Bits, Direct: the data; Csw: the run lengths
+  std::span<const std::uint8_t> Bytes;
   // Bits: the pulses of a 0 and of a 1 (2-byte lengths each), and a last
   // pulse after the bits (0 for none).
   std::span<const std::uint8_t> Zero, One;
@@ -81,6 +82,11 @@ class TTapePlayer {
   void AddStandardBlock(std::span<const std::uint8_t> Data, std::uint32_t PauseMs);
   void AddPause(std::uint32_t PauseMs);
   bool IsRomBlock(std::size_t Index) const;
+  // CSW recordings and generalized data (recordings.cpp).
+  void PartsOfCsw(std::span<const std::uint8_t> Body);
+  void PartsOfSymbols(std::span<const std::uint8_t> Body);
+  bool NextCswPulse(const TPart& Part, std::uint32_t& Length);
+  bool NextSymbolPulse(std::uint32_t& Length, bool& Toggles);
 
   std::vector<containers::TTapeEntry> entries_;
   bool pzx_ = false;
@@ -101,6 +107,16 @@ class TTapePlayer {
   std::uint32_t pulseInBit_ = 0, pzxLeft_ = 0, pzxLength_ = 0;
   std::size_t pzxAt_ = 0;
   bool romBlock_ = false;  // the current block is a ROM-speed block in its pilot (part 0)
+  // A CSW recording's run lengths, when zlib packed them.
+  std::vector<std::uint8_t> unpacked_;
+  // A generalized data block: its tables and stream, and where in them the
+  // tape is (the pilot's runs first, then the data's symbols).
+  struct TSymbols {
+    std::span<const std::uint8_t> PilotSymbols, Runs, DataSymbols, Stream;
+    std::uint32_t PilotPulses = 0, RunCount = 0, DataPulses = 0, DataCount = 0, Bits = 0;
+    bool InData = false;
+    std::uint32_t At = 0, Repeat = 0, Pulse = 0;
+  } symbols_;
   // The signal: its level, and the stretch of constant level being played.
   bool level_ = false;
   TTime segmentStart_ = 0, segmentLength_ = 0;
