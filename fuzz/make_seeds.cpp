@@ -34,6 +34,16 @@ Bytes Screen() {
 int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   for (const auto& tape : loading::LoadingTapes())
     if (tape.Name.ends_with(".tzx")) Seed(Edges, tape.Name, 0, tape.File, 10);
+  // A CSW recording (0x18) of four pulses, packed by zlib, then
+  // generalized data (0x19): two pilot symbols in two runs, a data stream
+  // of three one-bit symbols.
+  Bytes csw{0x18, 0, 0, 0, 0, 0, 0, 0xE0, 0x67, 0x35, 2, 4, 0, 0, 0};  // 3500000 a second
+  made::Append(csw, made::Deflate({10, 20, 0, 0x10, 0x27, 0, 0, 3}));
+  csw[1] = static_cast<std::uint8_t>(csw.size() - 5);
+  const Bytes symbols = {0x19, 41, 0, 0, 0,    0, 0,    2, 0, 0,    0, 2,    2, 3,   0, 0,
+                         0,    2,  2, 0, 0xF4, 1, 0,    0, 0, 0x2C, 1, 0x90, 1, 0,   3, 0,
+                         1,    1,  0, 0, 0xC8, 0, 0xC8, 0, 2, 100,  0, 0,    0, 0x40};
+  Seed(Edges, "csw-and-symbols", 0, made::Tzx({csw, symbols}), 10);
   const Bytes screen = loading::Picture(1);
   Seed(Edges, "pzx", 1,
        made::Pzx({made::Header(3, "screen", 6912, 16384), made::Data(screen)}), 10);
