@@ -32,6 +32,21 @@ constexpr int kNoScreen = 1, kUsageError = 2;
 constexpr rlim_t kMostSeconds = 30;
 constexpr rlim_t kMostMemory = 256 << 20;
 
+// AddressSanitizer reserves terabytes of address space before main, for
+// its shadow memory: under a limit on the address space nothing more could
+// be mapped. A sanitized build (the tests') is held by the other limits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 void Limit(int Resource, rlim_t Most) {
   const rlimit limit{Most, Most};
   ::setrlimit(Resource, &limit);
@@ -41,7 +56,7 @@ void Limit(int Resource, rlim_t Most) {
 // and memory, writes nothing larger than a screen and leaves no core.
 void LimitThisProcess() {
   Limit(RLIMIT_CPU, kMostSeconds);
-  Limit(RLIMIT_AS, kMostMemory);
+  if (!kSanitized) Limit(RLIMIT_AS, kMostMemory);
   Limit(RLIMIT_FSIZE, tape_loader::kScreenBytes);  // the result, where output is a file
   Limit(RLIMIT_CORE, 0);
 }
