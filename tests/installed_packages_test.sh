@@ -5,7 +5,9 @@
 # and programs of both Qts read the exact picture (of a plain screen and of
 # a Timex hi-res one, 512 x 384) through the installed loader and plugins,
 # and the programs find every library they need; a tape's type is ours, and
-# the installed thumbnailer draws its loading screen; and scrkiv-common and
+# the installed thumbnailer draws its loading screen, also of a tape whose
+# screen only a running Spectrum shows (the tape loader, with the ROM apt
+# brings for it); and scrkiv-common and
 # the Fuse emulator's fuse-emulator-common, which types the same formats,
 # installed and removed in either order, leave each other's types whole.
 # The KIO 5 plugin's package is for Plasma 5 and is not installed. CI

@@ -2,7 +2,8 @@
 # Builds the Debian packages and checks their control data and contents,
 # lintian's verdict on each, that they would install together, that each Qt
 # plugin package's plugin is read by its Qt from where the package puts it,
-# and that a software centre finds the viewer once installed.
+# that the tape loader's package says it is GPL and brings its ROM, and that
+# a software centre finds the viewer once installed.
 # Usage: package_test.sh BUILD_DIR VERSION
 source "$(dirname "$0")/support/checks.sh"
 build=$1 version=$2
