@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "container_check.h"
-#include "load_file.h"
 #include "machine.h"
 #include "support/loading_tapes.h"
 

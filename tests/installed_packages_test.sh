@@ -116,27 +116,24 @@ expect_types() {  # expect_types COLUMN (1: ours alone, 2: Fuse's alone, 3: both
   done <<<"$types_table"
 }
 expect_types 1 "ours alone"
-# A tape as the ROM saves a screen: a header block, then the data block.
-/usr/bin/python3 - "$work/screen.scr" "$work/screen.tap" <<'PYTHON'
+# Two tapes: one as the ROM saves a screen (a header block, then the data
+# block), which the installed thumbnailer reads by the rules; and one whose
+# screen only a running Spectrum shows: a BASIC loader loads a picture in
+# two halves at 32768, then code that copies it to the screen, which the
+# installed tape loader, with the ROM apt brought for it, shows.
+/usr/bin/python3 - "$work/screen.scr" "$work/screen.tap" "$work/picture.scr" "$work/halves.tap" <<'PYTHON'
 import struct, sys
-screen = open(sys.argv[1], "rb").read()
 def block(flag, data):
     checksum = flag
     for byte in data:
         checksum ^= byte
     body = bytes([flag]) + data + bytes([checksum])
     return struct.pack("<H", len(body)) + body
-header = bytes([3]) + b"screen    " + struct.pack("<HHH", 6912, 16384, 32768)
-open(sys.argv[2], "wb").write(block(0, header) + block(0xFF, screen))
-PYTHON
-scrkiv-thumbnailer -s 256 "$work/screen.tap" "$work/screen-tap.png"
-check "the installed thumbnailer draws a tape's loading screen" \
-  test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/screen-tap.png")" = "${expected[screen]}"
-# A tape whose screen only a running Spectrum shows: a BASIC loader loads
-# a picture in two halves at 32768, then code that copies it to the screen.
-# The installed tape loader, with the ROM apt brought for it, shows it.
-/usr/bin/python3 - "$work/picture.scr" "$work/halves.tap" <<'PYTHON'
-import struct, sys
+def file(kind, data, first, second):
+    header = bytes([kind]) + b"tape      " + struct.pack("<HHH", len(data), first, second)
+    return block(0, header) + block(0xFF, data)
+def number(value):
+    return str(value).encode() + bytes([0x0E, 0, 0, value & 0xFF, value >> 8, 0])
 picture = bytearray(6912)
 for y in range(192):
     for x in range(256):
@@ -146,26 +143,20 @@ for y in range(192):
 for cell in range(768):
     ink = cell % 32 // 4 % 8
     picture[6144 + cell] = (7 - ink) << 3 | ink
-open(sys.argv[1], "wb").write(picture)
-def block(flag, data):
-    checksum = flag
-    for byte in data:
-        checksum ^= byte
-    body = bytes([flag]) + data + bytes([checksum])
-    return struct.pack("<H", len(body)) + body
-def file(kind, data, first, second):
-    header = bytes([kind]) + b"loader    " + struct.pack("<HHH", len(data), first, second)
-    return block(0, header) + block(0xFF, data)
-def number(value):
-    return str(value).encode() + bytes([0x0E, 0, 0, value & 0xFF, value >> 8, 0])
+open(sys.argv[3], "wb").write(picture)
 load_code = bytes([0xEF, 0x22, 0x22, 0xAF])  # LOAD "" CODE
 line = b":".join([load_code] * 3 + [bytes([0xF9, 0xC0]) + number(49152)]) + b"\r"
 program = bytes([0, 10]) + struct.pack("<H", len(line)) + line
 copy = bytes([0x21, 0x00, 0x80, 0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED, 0xB0, 0x18, 0xFE])
 tape = (file(0, program, 10, len(program)) + file(3, bytes(picture[:3456]), 32768, 32768) +
         file(3, bytes(picture[3456:]), 36224, 32768) + file(3, copy, 49152, 32768))
-open(sys.argv[2], "wb").write(tape)
+open(sys.argv[4], "wb").write(tape)
+screen = open(sys.argv[1], "rb").read()
+open(sys.argv[2], "wb").write(file(3, screen, 16384, 32768))
 PYTHON
+scrkiv-thumbnailer -s 256 "$work/screen.tap" "$work/screen-tap.png"
+check "the installed thumbnailer draws a tape's loading screen" \
+  test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/screen-tap.png")" = "${expected[screen]}"
 scrkiv-thumbnailer -s 256 "$work/picture.scr" "$work/picture.png"
 scrkiv-thumbnailer -s 256 "$work/halves.tap" "$work/halves.png" || true
 check "the installed thumbnailer loads a tape on the emulated Spectrum for its screen" \
