@@ -161,6 +161,36 @@ inline Bytes PackedScreen(const Bytes& picture) {
   return made::Tap(tape);
 }
 
+// Code at 49152 that waits for a frame to start, calls the ROM's loading
+// routine for a headerless block with the picture at 32768 (the block goes
+// straight into memory), and copies it to the screen at once, over two
+// frames: the copy is one burst, however a frame cuts it.
+inline Bytes LoadedByItsCode(const Bytes& picture) {
+  const Bytes load = {
+      0xFB,                    // EI
+      0x76,                    // HALT: a frame starts
+      0xDD, 0x21, 0x00, 0x80,  // LD IX,32768
+      0x11, 0x00, 0x1B,        // LD DE,6912
+      0x3E, 0xFF,              // LD A,0xFF
+      0x37,                    // SCF
+      0xCD, 0x56, 0x05,        // CALL the ROM's loading routine
+      0x21, 0x00, 0x80,        // LD HL,32768
+      0x11, 0x00, 0x40,        // LD DE,16384
+      0x01, 0x00, 0x1B,        // LD BC,6912
+      0xED, 0xB0,              // LDIR
+      0x18, 0xFE,              // JR $
+  };
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, load));
+  // A byte after the checksum, as in the turbo tape: no block is a
+  // screen's length, so only loading finds the picture.
+  Bytes block = made::Data(picture);
+  block.push_back(0x55);
+  tape.push_back(block);
+  return made::Tap(tape);
+}
+
 // The ROM's loading routine, 0x0556 to 0x0604, copied to Address: its
 // calls and jumps within itself moved with it. Nothing when the ROM is not
 // installed.
@@ -311,6 +341,7 @@ inline std::vector<TLoadingTape> LoadingTapes() {
   std::vector<TLoadingTape> tapes = {
       {"screen-in-halves.tap", ScreenInHalves(picture), picture},
       {"packed-screen.tap", PackedScreen(picture), picture},
+      {"loaded-by-its-code.tap", LoadedByItsCode(picture), picture},
       {"ear-level.tzx", EarLevel(picture, other), picture},
       {"no-screen-never-loads.tzx", NeverLoads(), std::nullopt},
       {"no-screen-noise-forever.tap", NoiseForever(), std::nullopt},
