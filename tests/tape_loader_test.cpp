@@ -94,6 +94,14 @@ struct TExpected {
       Stretches.push_back({Length, AtHigh});
     return *this;
   }
+  // A pause after pulses: its first millisecond at the other level ends
+  // the last pulse with an edge; then the level is low.
+  TExpected& Pause(TTime Length) {
+    Pulse(3500);
+    return Level(Length - 3500, false);
+  }
+  // The tape stops: the last pulse too is ended, by a millisecond's edge.
+  TExpected& Stop() { return Pulse(3500); }
   // The ROM's pulses for a byte: two of 855 for a 0, two of 1710 for a 1.
   TExpected& Bits(const Bytes& Data, TTime Zero = 855, TTime One = 1710,
                   int LastBits = 8) {
@@ -107,7 +115,7 @@ struct TExpected {
 TEST(TapePlayer, StandardBlocksAsTheRomSavesThem) {
   const Bytes header = made::Header(3, "x", 1, 2), data = made::Data(Bytes{0x80});
   TExpected expected;
-  expected.Pulse(2168, 8063).Pulses({667, 735}).Bits(header).Level(3500000, false);
+  expected.Pulse(2168, 8063).Pulses({667, 735}).Bits(header).Pause(3500000);
   expected.Pulse(2168, 3223).Pulses({667, 735}).Bits(data);
   auto played = Played(containers::TFormat::Tap, made::Tap({header, data}));
   ASSERT_FALSE(played.empty());
@@ -166,12 +174,13 @@ TEST(TapePlayer, TzxBlocks) {
   expected.High = true;  // the level block: the tone's first edge goes low
   expected.Pulse(700, 4);
   for (int i = 0; i < 3; ++i) expected.Pulses({100, 200, 300});
-  expected.Bits({0x40}, 600, 1200).Level(2 * 3500, false);
+  expected.Bits({0x40}, 600, 1200).Pause(2 * 3500);
   // The call plays the direct recording twice (1, 0, 1, 0 at 50 T-states a
   // sample), each time up to its return; then the stop after the call.
   for (int i = 0; i < 2; ++i)
     expected.Level(50, true).Level(50, false).Level(50, true).Level(50, false);
-  EXPECT_EQ(Played(containers::TFormat::Tzx, tape), expected.Stretches);
+  const auto played = Played(containers::TFormat::Tzx, tape);
+  EXPECT_EQ(played, expected.Stretches) << FirstDifference(played, expected.Stretches);
 }
 
 // A TZX block with its 4-byte length first (0x18, 0x19 and later ones).
@@ -197,12 +206,12 @@ TEST(TapePlayer, CswRecordings) {
     return made::Tzx({LongBlock(0x18, body)});
   };
   TExpected expected;
-  expected.Pulses({10, 20, 10000, 3});
+  expected.Pulses({10, 20, 10000, 3}).Stop();
   EXPECT_EQ(Played(containers::TFormat::Tzx, csw(3500000, 1, runs)), expected.Stretches);
   EXPECT_EQ(Played(containers::TFormat::Tzx, csw(3500000, 2, made::Deflate(runs))),
             expected.Stretches);
   TExpected slower;
-  slower.Pulses({793, 1587, 793650, 238});
+  slower.Pulses({793, 1587, 793650, 238}).Stop();
   EXPECT_EQ(Played(containers::TFormat::Tzx, csw(44100, 1, runs)), slower.Stretches);
 }
 
@@ -229,7 +238,7 @@ TEST(TapePlayer, GeneralizedData) {
   body.push_back(0x40);                         // 0, 1, 0
   TExpected expected;
   expected.Pulses({500, 500, 500, 300, 400}).Pulses({200, 200}).Level(100, false);
-  expected.Pulses({200, 200});
+  expected.Pulses({200, 200}).Stop();
   EXPECT_EQ(Played(containers::TFormat::Tzx, made::Tzx({LongBlock(0x19, body)})),
             expected.Stretches);
 }
@@ -463,6 +472,25 @@ TEST(Spectrum, EdgeByEdge) {
   ASSERT_TRUE(loaded.Screen) << loaded.Why;
   EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tapes[0].Screen);
   EXPECT_TRUE(Load(tapes[0]).FlashLoaded);
+}
+
+// Every block of a tape stored as a turbo block of the ROM's own timings:
+// the ROM reads each edge by edge, whatever the length of its pilot (it
+// needs 256 pulses of it after its first edges), and with a pause or none.
+TEST(Spectrum, TurboBlocksWithAnyPilot) {
+  SKIP_WITHOUT_ROM();
+  const Bytes picture = loading::Picture(1);
+  for (const unsigned pilot : {3223u, 3500u, 4000u, 5000u, 6000u, 8063u})
+    for (const unsigned pauseMs : {0u, 1000u}) {
+      SCOPED_TRACE(std::to_string(pilot) + " pulses of pilot, " +
+                   std::to_string(pauseMs) + " ms pause");
+      std::vector<Bytes> blocks;
+      for (const auto& block : loading::ScreenInHalvesBlocks(picture))
+        blocks.push_back(loading::TurboBlock(block, pilot, pauseMs));
+      const auto loaded = Load({"turbo.tzx", made::Tzx(blocks), picture});
+      ASSERT_TRUE(loaded.Screen) << loaded.Why;
+      EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);
+    }
 }
 
 // The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a

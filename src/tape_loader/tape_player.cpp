@@ -1,6 +1,10 @@
 // The pulses of each kind of block, made one at a time. A pulse starts with
 // an edge: the level turns over, then holds for the pulse's length. Pauses
-// and direct recordings set the level themselves.
+// and direct recordings set the level themselves. A pulse lasts until the
+// next edge, so a loader measures the last pulse before a pause, or before
+// the tape stops, only by an edge after it: as a tape deck plays a TZX
+// pause, its first millisecond is at the other level, then the level falls
+// low. PZX gives every level itself.
 #include "tape_player.h"
 
 #include <algorithm>
@@ -22,6 +26,8 @@ constexpr std::uint8_t kSyncPulses[] = {0x9B, 0x02, 0xDF, 0x02};  // 667, 735
 constexpr std::uint8_t kZeroPulse[] = {0x57, 0x03};               // 855
 constexpr std::uint8_t kOnePulse[] = {0xAE, 0x06};                // 1710
 constexpr std::uint32_t kTapPauseMs = 1000;
+// How long a pause holds the level that ends the pulse before it.
+constexpr std::uint32_t kPauseEdgeLength = kTStatesPerMs;
 
 // A tape whose blocks jump to themselves or loop over nothing plays no
 // pulse ever; after this many blocks (or pulses of no length) in a row
@@ -264,7 +270,7 @@ bool TTapePlayer::IsRomBlock(std::size_t Index) const {
          (entry.Kind == 0x10 && entry.Body.size() > 4);
 }
 
-void TTapePlayer::EnterBlock(std::size_t Index) {
+bool TTapePlayer::EnterBlock(std::size_t Index) {
   block_ = Index;
   next_ = Index + 1;
   partCount_ = part_ = 0;
@@ -280,22 +286,32 @@ void TTapePlayer::EnterBlock(std::size_t Index) {
     AddStandardBlock(entry.Body, kTapPauseMs);
   else
     goesOn = PartsOfTzx(entry.Kind, entry.Body);
-  if (!goesOn) ended_ = true;
   romBlock_ = IsRomBlock(Index);
   if (partCount_ > 0) ++blocksBegun_;
+  return goesOn;
 }
 
 bool TTapePlayer::EnterNextBlock() {
   for (std::uint32_t empty = 0; empty < kMostEmptyBlocks; ++empty) {
+    if (stopping_) break;  // the last pulse's closing edge has played
     const std::size_t index = started_ ? next_ : 0;
     started_ = true;
-    if (ended_ || index >= entries_.size()) {
-      ended_ = true;
-      return false;
-    }
-    EnterBlock(index);
-    if (ended_) return false;
+    if (index >= entries_.size() || !EnterBlock(index)) return Stop();
     if (partCount_ > 0) return true;
+  }
+  ended_ = true;
+  return false;
+}
+
+// The tape stops, at its end or at a block that stops it. A pulse still
+// open is ended first, by the edge of a pause of a millisecond.
+bool TTapePlayer::Stop() {
+  stopping_ = true;
+  partCount_ = part_ = 0;
+  step_ = 0;
+  if (!pzx_ && pulseOpen_) {
+    AddPause(1);
+    return true;
   }
   ended_ = true;
   return false;
@@ -373,12 +389,21 @@ bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
       Toggles = false;
       Length = part.Length;
       return true;
-    case TKind::Pause:
-      if (step_++ > 0) return false;
+    case TKind::Pause: {
+      // Step 0: the edge that ends an open pulse; 1: the level; 2: done.
+      const std::uint32_t edge = std::min(kPauseEdgeLength, part.Length);
+      if (step_ == 0 && pulseOpen_ && !pzx_) {
+        step_ = 1;
+        Length = edge;
+        return true;
+      }
+      if (step_ >= 2) return false;
+      Length = part.Length - (step_ == 1 ? edge : 0);
+      step_ = 2;
       level_ = part.High;
       Toggles = false;
-      Length = part.Length;
       return true;
+    }
     case TKind::Csw:
       return NextCswPulse(part, Length);
     case TKind::Symbols:
@@ -400,6 +425,7 @@ bool TTapePlayer::NextSegment() {
     bool toggles = false;
     if (part_ < partCount_ && NextPulse(length, toggles)) {
       if (toggles) level_ = !level_;
+      pulseOpen_ = toggles;
       if (part_ > 0) romBlock_ = false;  // past its pilot
       segmentStart_ += segmentLength_;
       segmentLength_ = length;
@@ -468,7 +494,8 @@ TTime TTapePlayer::SkipRomBlock() {
   segmentLength_ = 0;
   level_ = false;
   segmentLevel_ = false;
-  part_ = 3;  // the pause, if the block has one
+  pulseOpen_ = false;  // its last edge is in the past
+  part_ = 3;           // the pause, if the block has one
   step_ = 0;
   romBlock_ = false;
   return segmentStart_;

@@ -75,7 +75,9 @@ class TTapePlayer {
   bool NextSegment();
   bool NextPulse(std::uint32_t& Length, bool& Toggles);
   bool EnterNextBlock();
-  void EnterBlock(std::size_t Index);
+  // Whether the tape goes on after the block (a block may stop it).
+  bool EnterBlock(std::size_t Index);
+  bool Stop();
   bool PartsOfTzx(std::uint32_t Id, std::span<const std::uint8_t> Body);
   bool PartsOfPzx(std::uint32_t Tag, std::span<const std::uint8_t> Body);
   void Add(const TPart& Part) { parts_[partCount_++] = Part; }
@@ -93,6 +95,7 @@ class TTapePlayer {
   // Where the tape is: the block being played and the next to play.
   std::size_t block_ = 0, next_ = 0;
   bool started_ = false, ended_ = false;
+  bool stopping_ = false;  // the tape has stopped but for the last pulse's end
   std::size_t blocksBegun_ = 0;
   // TZX loops and calls.
   std::size_t loopStart_ = 0;
@@ -119,6 +122,8 @@ class TTapePlayer {
   } symbols_;
   // The signal: its level, and the stretch of constant level being played.
   bool level_ = false;
+  bool pulseOpen_ =
+      false;  // the last stretch began with an edge, and no edge has ended it
   TTime segmentStart_ = 0, segmentLength_ = 0;
   bool segmentLevel_ = false;
 };

@@ -107,8 +107,9 @@ inline Bytes StrayBlock() {
 }
 
 // LOAD "" CODE three times: the picture's halves at 32768 and 36224, then
-// code at 49152 that copies them to the screen; a stray block first.
-inline Bytes ScreenInHalves(const Bytes& picture) {
+// code at 49152 that copies them to the screen; a stray block first. The
+// blocks, as the ROM saves them.
+inline std::vector<Bytes> ScreenInHalvesBlocks(const Bytes& picture) {
   const Bytes copy = {
       0x21, 0x00, 0x80,  // LD HL,32768
       0x11, 0x00, 0x40,  // LD DE,16384
@@ -121,7 +122,10 @@ inline Bytes ScreenInHalves(const Bytes& picture) {
   Add(tape, CodeFile(32768, Bytes(picture.begin(), picture.begin() + 3456)));
   Add(tape, CodeFile(36224, Bytes(picture.begin() + 3456, picture.end())));
   Add(tape, CodeFile(49152, copy));
-  return made::Tap(tape);
+  return tape;
+}
+inline Bytes ScreenInHalves(const Bytes& picture) {
+  return made::Tap(ScreenInHalvesBlocks(picture));
 }
 
 // Runs of equal bytes as (count, byte) pairs, a run at most 255 long.
@@ -213,13 +217,14 @@ inline std::optional<Bytes> RomLoaderAt(unsigned Address) {
   return routine;
 }
 
-// A TZX turbo block (0x11) of the ROM's own timings and no pause.
-inline Bytes TurboBlock(const Bytes& block) {
+// A TZX turbo block (0x11) of the ROM's own timings, with a pilot of
+// Pilot pulses and a pause of PauseMs after it.
+inline Bytes TurboBlock(const Bytes& block, unsigned pilot = 3223, unsigned pauseMs = 0) {
   Bytes b{0x11};
-  for (const unsigned timing : {2168u, 667u, 735u, 855u, 1710u, 3223u})
+  for (const unsigned timing : {2168u, 667u, 735u, 855u, 1710u, pilot})
     made::Number(b, timing, 2);
   b.push_back(8);
-  made::Number(b, 0, 2);
+  made::Number(b, pauseMs, 2);
   made::Number(b, static_cast<std::uint32_t>(block.size()), 3);
   made::Append(b, block);
   return b;
