@@ -122,8 +122,8 @@ class TTapePlayer {
   } symbols_;
   // The signal: its level, and the stretch of constant level being played.
   bool level_ = false;
-  bool pulseOpen_ =
-      false;  // the last stretch began with an edge, and no edge has ended it
+  // Whether the last stretch began with an edge that no edge has ended yet.
+  bool pulseOpen_ = false;
   TTime segmentStart_ = 0, segmentLength_ = 0;
   bool segmentLevel_ = false;
 };
