@@ -183,13 +183,7 @@ TEST(TapePlayer, TzxBlocks) {
   EXPECT_EQ(played, expected.Stretches) << FirstDifference(played, expected.Stretches);
 }
 
-// A TZX block with its 4-byte length first (0x18, 0x19 and later ones).
-Bytes LongBlock(std::uint8_t Id, const Bytes& Body) {
-  Bytes block{Id};
-  made::Number(block, static_cast<std::uint32_t>(Body.size()), 4);
-  made::Append(block, Body);
-  return block;
-}
+using loading::LongBlock;
 
 // CSW recordings (0x18): pulses counted in samples, run-length coded, a
 // long one behind a 0; the same packed by zlib; at 44100 samples a second
@@ -491,6 +485,28 @@ TEST(Spectrum, TurboBlocksWithAnyPilot) {
       ASSERT_TRUE(loaded.Screen) << loaded.Why;
       EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);
     }
+}
+
+// A block reaches the ROM, or a loader of the tape's own, stored in any of
+// the ways tapes store it: the ROM loads the screen in halves from blocks
+// that go straight into memory in turn with blocks so stored, read edge by
+// edge; a copy of the ROM's loader in RAM reads the screen so stored.
+TEST(Spectrum, EveryWayOfStoringABlock) {
+  SKIP_WITHOUT_ROM();
+  const Bytes picture = loading::Picture(2);
+  for (const auto stored : loading::kEveryStorage) {
+    std::vector<std::pair<std::string, Bytes>> tapes;
+    for (const std::size_t offset : {0u, 1u})
+      tapes.emplace_back("in halves, from block " + std::to_string(offset),
+                         loading::ScreenInHalvesStored(picture, stored, offset));
+    tapes.emplace_back("by its own loader", *loading::TurboLoaded(picture, stored));
+    for (const auto& [how, file] : tapes) {
+      SCOPED_TRACE(loading::NameOf(stored) + ", " + how);
+      const auto loaded = Load({"stored.tzx", file, picture});
+      ASSERT_TRUE(loaded.Screen) << loaded.Why;
+      EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);
+    }
+  }
 }
 
 // The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a

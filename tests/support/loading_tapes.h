@@ -230,10 +230,195 @@ inline Bytes TurboBlock(const Bytes& block, unsigned pilot = 3223, unsigned paus
   return b;
 }
 
+// ---- One block, stored in each of the ways a tape can hold it ----------
+
+// The ROM's timings, scaled by Percent (100: as the ROM saves).
+struct TTimings {
+  unsigned Pilot = 2168, Sync1 = 667, Sync2 = 735, Zero = 855, One = 1710, Pulses = 3223;
+  TTimings Scaled(unsigned percent) const {
+    const auto scale = [&](unsigned t) { return (t * percent + 50) / 100; };
+    return {scale(Pilot), scale(Sync1), scale(Sync2), scale(Zero), scale(One), Pulses};
+  }
+};
+
+// The pulses of a block as the ROM saves it: pilot, syncs, two a bit.
+inline std::vector<unsigned> RomPulses(const Bytes& block, const TTimings& t = {}) {
+  std::vector<unsigned> pulses(t.Pulses, t.Pilot);
+  pulses.push_back(t.Sync1);
+  pulses.push_back(t.Sync2);
+  for (const std::uint8_t byte : block)
+    for (int bit = 7; bit >= 0; --bit)
+      pulses.insert(pulses.end(), 2, byte >> bit & 1 ? t.One : t.Zero);
+  return pulses;
+}
+
+enum class TStored {
+  Standard,        // 0x10: the ROM's own block, which goes straight into memory
+  Turbo5000,       // 0x11, the ROM's timings, 5000 pulses of pilot, no pause
+  TurboSlower,     // 0x11, every timing 4 % longer, a pause of 5 s
+  TurboFaster,     // 0x11, every timing 4 % shorter
+  ToneSyncPure,    // 0x12, 0x13 and 0x14, as Ultimate's and Ocean's tapes
+  Generalized,     // 0x19, as newer dumps of Speedlock store it
+  Csw,             // 0x18 at 44100 samples a second
+  Direct,          // 0x15 at 79 T-states a sample
+  AfterHighLevel,  // 0x2B setting the level high, then 0x11 of an even pilot
+};
+inline constexpr TStored kEveryStorage[] = {
+    TStored::Standard,    TStored::Turbo5000,    TStored::TurboSlower,
+    TStored::TurboFaster, TStored::ToneSyncPure, TStored::Generalized,
+    TStored::Csw,         TStored::Direct,       TStored::AfterHighLevel};
+inline std::string NameOf(TStored stored) {
+  constexpr const char* kNames[] = {"standard",
+                                    "turbo-5000-pulses",
+                                    "turbo-4%-slower",
+                                    "turbo-4%-faster",
+                                    "tone-sync-pure",
+                                    "generalized",
+                                    "csw",
+                                    "direct",
+                                    "after-a-high-level"};
+  return kNames[static_cast<int>(stored)];
+}
+
+// A TZX block with its 4-byte length first (0x18, 0x19, 0x2B).
+inline Bytes LongBlock(std::uint8_t id, const Bytes& body) {
+  Bytes block{id};
+  made::Number(block, static_cast<std::uint32_t>(body.size()), 4);
+  made::Append(block, body);
+  return block;
+}
+
+inline Bytes Turbo(const Bytes& block, const TTimings& t, unsigned pauseMs) {
+  Bytes b{0x11};
+  for (const unsigned timing : {t.Pilot, t.Sync1, t.Sync2, t.Zero, t.One, t.Pulses})
+    made::Number(b, timing, 2);
+  b.push_back(8);
+  made::Number(b, pauseMs, 2);
+  made::Number(b, static_cast<std::uint32_t>(block.size()), 3);
+  made::Append(b, block);
+  return b;
+}
+
+// 0x19: the pilot as a run of one symbol, the syncs as another; the data
+// as a stream of 1-bit symbols of two pulses each.
+inline Bytes Generalized(const Bytes& block) {
+  Bytes body;
+  made::Number(body, 1000, 2);  // pause
+  made::Number(body, 2, 4);     // two pilot runs, symbols of 2 pulses, 2 kinds
+  made::Append(body, Bytes{2, 2});
+  made::Number(body, static_cast<std::uint32_t>(block.size() * 8), 4);
+  made::Append(body, Bytes{2, 2});
+  const auto symbol = [&](unsigned first, unsigned second) {
+    body.push_back(0);  // starts with an edge
+    made::Number(body, first, 2);
+    made::Number(body, second, 2);
+  };
+  symbol(2168, 0);
+  symbol(667, 735);
+  made::Append(body, Bytes{0, 0x97, 0x0C, 1, 1, 0});  // 3223 of the pilot, 1 sync
+  symbol(855, 855);
+  symbol(1710, 1710);
+  made::Append(body, block);
+  return LongBlock(0x19, body);
+}
+
+// 0x18: each pulse as its count of samples at 44100 a second, and a
+// millisecond after the last, which ends it.
+inline Bytes Csw(const Bytes& block) {
+  Bytes runs;
+  auto pulses = RomPulses(block);
+  pulses.push_back(3500);
+  for (const unsigned pulse : pulses)
+    runs.push_back(static_cast<std::uint8_t>((pulse * 44100ull + 1750000) / 3500000));
+  Bytes body;
+  made::Number(body, 1000, 2);  // pause
+  made::Number(body, 44100, 3);
+  body.push_back(1);  // run lengths, not packed
+  made::Number(body, static_cast<std::uint32_t>(pulses.size()), 4);
+  made::Append(body, runs);
+  return LongBlock(0x18, body);
+}
+
+// 0x15: the signal sampled every 79 T-states, each pulse a change of level,
+// and a millisecond after the last, which ends it.
+inline Bytes Direct(const Bytes& block) {
+  constexpr unsigned kSample = 79;
+  std::vector<bool> samples;
+  bool level = false;
+  auto pulses = RomPulses(block);
+  pulses.push_back(3500);
+  for (const unsigned pulse : pulses) {
+    level = !level;
+    samples.insert(samples.end(), (pulse + kSample / 2) / kSample, level);
+  }
+  Bytes bits((samples.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (samples[i]) bits[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  Bytes b{0x15};
+  made::Number(b, kSample, 2);
+  made::Number(b, 1000, 2);  // pause
+  b.push_back(static_cast<std::uint8_t>(samples.size() % 8 ? samples.size() % 8 : 8));
+  made::Number(b, static_cast<std::uint32_t>(bits.size()), 3);
+  made::Append(b, bits);
+  return b;
+}
+
+// Block (flag, data, checksum) as the TZX blocks that store it so.
+inline std::vector<Bytes> Stored(const Bytes& block, TStored stored) {
+  const TTimings rom;
+  switch (stored) {
+    case TStored::Standard:
+      return {made::Standard(block)};
+    case TStored::Turbo5000:
+      return {Turbo(block, {.Pulses = 5000}, 0)};
+    case TStored::TurboSlower:
+      return {Turbo(block, rom.Scaled(104), 5000)};
+    case TStored::TurboFaster:
+      return {Turbo(block, rom.Scaled(96), 1000)};
+    case TStored::ToneSyncPure: {
+      Bytes tone{0x12}, syncs{0x13, 2}, pure{0x14};
+      made::Number(tone, 2168, 2);
+      made::Number(tone, 3223, 2);
+      made::Number(syncs, 667, 2);
+      made::Number(syncs, 735, 2);
+      for (const unsigned field : {855u, 1710u}) made::Number(pure, field, 2);
+      pure.push_back(8);
+      made::Number(pure, 1000, 2);
+      made::Number(pure, static_cast<std::uint32_t>(block.size()), 3);
+      made::Append(pure, block);
+      return {tone, syncs, pure};
+    }
+    case TStored::Generalized:
+      return {Generalized(block)};
+    case TStored::Csw:
+      return {Csw(block)};
+    case TStored::Direct:
+      return {Direct(block)};
+    case TStored::AfterHighLevel:
+      return {LongBlock(0x2B, Bytes{1}), Turbo(block, {.Pulses = 3000}, 1000)};
+  }
+  return {};
+}
+
+// ScreenInHalves's blocks in turn as standard blocks and as Stored, from
+// the first (Offset 0) or the second (Offset 1): blocks go straight into
+// memory, then the ROM reads one edge by edge, and back.
+inline Bytes ScreenInHalvesStored(const Bytes& picture, TStored stored,
+                                  std::size_t offset) {
+  std::vector<Bytes> tzx;
+  const auto blocks = ScreenInHalvesBlocks(picture);
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (const auto& block :
+         Stored(blocks[i], (i + offset) % 2 ? stored : TStored::Standard))
+      tzx.push_back(block);
+  return made::Tzx(tzx);
+}
+
 // A loader of the tape's own at 49152, a copy of the ROM's loading routine
 // in RAM, which reads the screen from a turbo block edge by edge. Nothing
 // when the ROM is not installed.
-inline std::optional<Bytes> TurboLoaded(const Bytes& picture) {
+inline std::optional<Bytes> TurboLoaded(const Bytes& picture,
+                                        std::optional<TStored> stored = std::nullopt) {
   const auto routine = RomLoaderAt(49152 + 16);
   if (!routine) return std::nullopt;
   const Bytes load = {
@@ -253,7 +438,10 @@ inline std::optional<Bytes> TurboLoaded(const Bytes& picture) {
   // turbo tapes have: no block on this tape is a screen's length.
   Bytes screenBlock = made::Data(picture);
   screenBlock.push_back(0x55);
-  blocks.push_back(TurboBlock(screenBlock));
+  if (stored)
+    for (const auto& block : Stored(screenBlock, *stored)) blocks.push_back(block);
+  else
+    blocks.push_back(TurboBlock(screenBlock));
   return made::Tzx(blocks);
 }
 
