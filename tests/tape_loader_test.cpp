@@ -480,7 +480,7 @@ TEST(Spectrum, TurboBlocksWithAnyPilot) {
                    std::to_string(pauseMs) + " ms pause");
       std::vector<Bytes> blocks;
       for (const auto& block : loading::ScreenInHalvesBlocks(picture))
-        blocks.push_back(loading::TurboBlock(block, pilot, pauseMs));
+        blocks.push_back(loading::Turbo(block, {.Pulses = pilot}, pauseMs));
       const auto loaded = Load({"turbo.tzx", made::Tzx(blocks), picture});
       ASSERT_TRUE(loaded.Screen) << loaded.Why;
       EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);

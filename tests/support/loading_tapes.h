@@ -217,19 +217,6 @@ inline std::optional<Bytes> RomLoaderAt(unsigned Address) {
   return routine;
 }
 
-// A TZX turbo block (0x11) of the ROM's own timings, with a pilot of
-// Pilot pulses and a pause of PauseMs after it.
-inline Bytes TurboBlock(const Bytes& block, unsigned pilot = 3223, unsigned pauseMs = 0) {
-  Bytes b{0x11};
-  for (const unsigned timing : {2168u, 667u, 735u, 855u, 1710u, pilot})
-    made::Number(b, timing, 2);
-  b.push_back(8);
-  made::Number(b, pauseMs, 2);
-  made::Number(b, static_cast<std::uint32_t>(block.size()), 3);
-  made::Append(b, block);
-  return b;
-}
-
 // ---- One block, stored in each of the ways a tape can hold it ----------
 
 // The ROM's timings, scaled by Percent (100: as the ROM saves).
@@ -288,6 +275,7 @@ inline Bytes LongBlock(std::uint8_t id, const Bytes& body) {
   return block;
 }
 
+// A TZX turbo block (0x11) of timings T, with a pause of PauseMs after it.
 inline Bytes Turbo(const Bytes& block, const TTimings& t, unsigned pauseMs) {
   Bytes b{0x11};
   for (const unsigned timing : {t.Pilot, t.Sync1, t.Sync2, t.Zero, t.One, t.Pulses})
@@ -441,7 +429,7 @@ inline std::optional<Bytes> TurboLoaded(const Bytes& picture,
   if (stored)
     for (const auto& block : Stored(screenBlock, *stored)) blocks.push_back(block);
   else
-    blocks.push_back(TurboBlock(screenBlock));
+    blocks.push_back(Turbo(screenBlock, {}, 0));
   return made::Tzx(blocks);
 }
 
