@@ -278,6 +278,23 @@ TEST(TapePlayer, PzxBlocks) {
   EXPECT_EQ(Played(containers::TFormat::Pzx, file), expected.Stretches);
 }
 
+// A PZX data block of a mebibyte of bits whose pulse sequences are empty
+// plays nothing: the pulse after it plays, and the player's stack does not
+// grow with the bits.
+TEST(TapePlayer, PzxBitsOfNoPulses) {
+  Bytes data;
+  made::Number(data, 8u << 20, 4);  // 8 Mi bits, starting low, no tail
+  made::Number(data, 0, 2);
+  made::Append(data, Bytes{0, 0});  // both sequences empty
+  made::Append(data, Bytes(1 << 20, 0xA5));
+  Bytes file = made::Tagged("PZXT", Bytes{1, 0});
+  made::Append(file, made::Tagged("DATA", data));
+  made::Append(file, made::Tagged("PULS", Bytes{0xBC, 0x02}));
+  TExpected expected;
+  expected.Level(700, false);
+  EXPECT_EQ(Played(containers::TFormat::Pzx, file), expected.Stretches);
+}
+
 // ---- Which screen ---------------------------------------------------------
 
 using TScreenSpan = std::span<const std::uint8_t, tape_loader::kScreenBytes>;
@@ -511,6 +528,21 @@ TEST(Spectrum, EveryWayOfStoringABlock) {
 
 // The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a
 // tape whose first file is code.
+// A player is moved, never copied, and takes no bytes that die with the
+// call: it plays from them.
+static_assert(!std::is_copy_constructible_v<tape_loader::TTapePlayer>);
+static_assert(std::is_move_constructible_v<tape_loader::TTapePlayer>);
+template <class TFile>
+constexpr bool kPlayerTakes = requires(std::string why) {
+  tape_loader::TTapePlayer::Of(containers::TFormat::Tap, std::declval<TFile>(), why);
+};
+template <class TFile>
+constexpr bool kReaderTakes = requires {
+  containers::TapeEntries(containers::TFormat::Tap, std::declval<TFile>());
+};
+static_assert(kPlayerTakes<const Bytes&> && !kPlayerTakes<Bytes>);
+static_assert(kReaderTakes<const Bytes&> && !kReaderTakes<Bytes>);
+
 TEST(Spectrum, FirstFileIsCode) {
   const auto code = made::Tap(loading::CodeFile(32768, Bytes(10, 0)));
   EXPECT_TRUE(tape_loader::FirstFileIsCode(containers::TFormat::Tap, code));

@@ -60,6 +60,8 @@ struct TTapeEntries {
   std::string Why;  // why the tape could not be read, when it could not
 };
 TTapeEntries TapeEntries(TFormat Format, std::span<const std::uint8_t> File);
+// The entries point into File: bytes that die with the call are refused.
+TTapeEntries TapeEntries(TFormat Format, std::vector<std::uint8_t>&& File) = delete;
 
 // The readers, by family (tapes.cpp, snapshots.cpp, disks.cpp).
 TFound ScreenOfTap(std::span<const std::uint8_t> File);

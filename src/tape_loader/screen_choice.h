@@ -11,11 +11,13 @@
 #include <optional>
 #include <span>
 
+#include "screen.h"
 #include "tape_player.h"
 
 namespace tape_loader {
 
-inline constexpr std::size_t kScreenBytes = 6912, kBitmapBytes = 6144;
+using screen::kBitmapBytes;
+using screen::kScreenBytes;
 using TScreen = std::array<std::uint8_t, kScreenBytes>;
 
 // Whether a screen shows a single colour everywhere.

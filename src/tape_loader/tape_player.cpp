@@ -318,8 +318,16 @@ bool TTapePlayer::Stop() {
 }
 
 // The next pulse of the current part: its length, and whether it begins
-// with an edge (pauses and samples set the level instead).
+// with an edge (pauses and samples set the level instead). A bit of no
+// pulses plays nothing: it loops on to the next.
 bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
+  for (;;)
+    if (const auto played = PulseOfPart(Length, Toggles)) return *played;
+}
+
+// The current part's next pulse, whether there is one, or nothing when
+// what it played took no pulse.
+std::optional<bool> TTapePlayer::PulseOfPart(std::uint32_t& Length, bool& Toggles) {
   TPart& part = parts_[part_];
   Toggles = true;
   switch (part.Kind) {
@@ -357,7 +365,6 @@ bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
         }
         pzxLeft_ = count;
         pzxLength_ = length;
-        if (count == 0) return NextPulse(Length, Toggles);
       }
       --pzxLeft_;
       Length = pzxLength_;
@@ -374,7 +381,7 @@ bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
       const std::size_t inSequence = pulses.size() / 2;
       if (inSequence == 0) {
         ++step_;
-        return NextPulse(Length, Toggles);
+        return std::nullopt;
       }
       Length = Word(pulses, (pulseInBit_ / part.Length) * 2);
       if (++pulseInBit_ == inSequence * part.Length) {

@@ -40,9 +40,21 @@ struct TPart {
 class TTapePlayer {
  public:
   // The tape in File, or why it cannot be played.
+  // The player reads File as it plays: bytes that die with the call are
+  // refused.
   static std::optional<TTapePlayer> Of(containers::TFormat Format,
                                        std::span<const std::uint8_t> File,
                                        std::string& Why);
+  static std::optional<TTapePlayer> Of(containers::TFormat Format,
+                                       std::vector<std::uint8_t>&& File,
+                                       std::string& Why) = delete;
+
+  // Moved, not copied: a CSW recording that zlib packed is played from the
+  // player's own buffer, which a copy would not point into.
+  TTapePlayer(TTapePlayer&&) = default;
+  TTapePlayer& operator=(TTapePlayer&&) = default;
+  TTapePlayer(const TTapePlayer&) = delete;
+  TTapePlayer& operator=(const TTapePlayer&) = delete;
 
   // The level at tape time Now; Now never goes back between calls.
   bool LevelAt(TTime Now);
@@ -74,6 +86,7 @@ class TTapePlayer {
   // One stretch of constant level, from segmentStart_ for segmentLength_.
   bool NextSegment();
   bool NextPulse(std::uint32_t& Length, bool& Toggles);
+  std::optional<bool> PulseOfPart(std::uint32_t& Length, bool& Toggles);
   bool EnterNextBlock();
   // Whether the tape goes on after the block (a block may stop it).
   bool EnterBlock(std::size_t Index);
