@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 
 #include "load_file.h"
 #include "machine.h"
@@ -325,6 +326,28 @@ Bytes SparseNoise() {
   return noise;
 }
 
+// The corpus's real screens of the plain layout: its pictures (real/), and
+// the screens its tapes, snapshots and disks hold, each by its name; none
+// when the corpus is absent.
+std::vector<std::pair<std::string, Bytes>> CorpusScreens() {
+  std::vector<std::pair<std::string, Bytes>> screens;
+  const std::string pictures = real::CorpusFile("real");
+  if (pictures.empty()) return screens;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    screens.emplace_back(entry.path().filename().string(),
+                         Bytes((std::istreambuf_iterator<char>(in)), {}));
+  }
+  for (const auto& container : real::Containers()) {
+    screens.emplace_back(container.name, container.screen);
+    screens.emplace_back(container.name + " (loaded)", container.loaded);
+  }
+  std::erase_if(screens, [](const auto& screen) {
+    return screen.second.size() != tape_loader::kScreenBytes;
+  });
+  return screens;
+}
+
 // Pictures are not noise, whatever they show; bytes without a picture's
 // likeness between neighbouring rows are, however many of their bits are
 // set. The corpus's real screens are pictures.
@@ -344,48 +367,86 @@ TEST(ScreenChoice, NoiseIsTold) {
   const auto random = formula::PseudoRandomBytes(768, 9);
   std::copy(random.begin(), random.end(), colourNoise.begin() + 6144);
   EXPECT_TRUE(tape_loader::IsNoise(View(colourNoise)));
-  // The corpus's real screens of this layout: its pictures (real/), and the
-  // screens its tapes, snapshots and disks hold, but for libspectrum's
-  // random.szx, whose memory is random bytes.
-  const std::string pictures = real::CorpusFile("real");
-  if (pictures.empty()) {
+  const auto screens = CorpusScreens();
+  if (screens.empty()) {
     std::cout << "[ NOTE ] the corpus's screens are not tested for noise: "
               << real::ContainersAbsent() << "\n";
     return;
   }
-  std::vector<std::pair<std::string, Bytes>> screens;
-  for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    screens.emplace_back(entry.path().filename().string(),
-                         Bytes((std::istreambuf_iterator<char>(in)), {}));
-  }
-  for (const auto& container : real::Containers()) {
-    if (container.name.find("random") == std::string::npos)
-      screens.emplace_back(container.name, container.screen);
-    screens.emplace_back(container.name + " (loaded)", container.loaded);
-  }
-  std::size_t tested = 0;
   for (const auto& [name, screen] : screens) {
-    if (screen.size() != tape_loader::kScreenBytes) continue;
-    EXPECT_FALSE(tape_loader::IsNoise(View(screen))) << name;
-    ++tested;
+    if (name.find("random") == std::string::npos) {
+      EXPECT_FALSE(tape_loader::IsNoise(View(screen))) << name;
+    }
   }
-  EXPECT_GE(tested, 60u);
+  EXPECT_GE(screens.size(), 60u);
 }
 
-TEST(ScreenChoice, BlankIsOneColour) {
+// A screen with Cells cells of letters (ink on paper) in one corner and
+// the rest plain paper.
+Bytes Lettered(std::size_t Cells, std::uint8_t Attribute) {
   Bytes screen(tape_loader::kScreenBytes, 0);
-  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
+  std::fill(screen.begin() + 6144, screen.end(), Attribute);
+  for (std::size_t cell = 0; cell < Cells; ++cell)
+    for (int line = 1; line < 7; ++line)
+      screen[formula::BitmapOffset(static_cast<int>(cell % 32) * 8,
+                                   static_cast<int>(cell / 32) * 8 + line)] = 0x3C;
+  return screen;
+}
+
+// A screen whose cells, all but fewer than one in sixteen, show one colour
+// alone is a banner, not a loading screen: a blank, a name or a prompt.
+// Pictures are not, colour cells alone neither; nor is any real screen of
+// the corpus but those that are banners themselves: a tile test, "Fin" on
+// black, a table of high scores, a sprite test, a BASIC screen or a menu,
+// and black.
+TEST(ScreenChoice, BannersAreNotLoadingScreens) {
+  struct TCase {
+    const char* Name;
+    Bytes Screen;
+    bool Banner;
+  };
+  Bytes coloured(tape_loader::kScreenBytes, 0x2D);  // ink 5 on paper 5 over noise
   const auto random = formula::PseudoRandomBytes(6144, 3);
-  std::copy(random.begin(), random.end(), screen.begin());
-  std::fill(screen.begin() + 6144, screen.end(), 0x2D);  // ink 5 on paper 5
-  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
-  screen[6144] = 0x40;  // bright black is black
-  std::fill(screen.begin() + 6145, screen.end(), 0x00);
-  EXPECT_TRUE(tape_loader::IsBlank(View(screen)));
-  screen[6200] = 0x07;
-  EXPECT_FALSE(tape_loader::IsBlank(View(screen)));
-  EXPECT_FALSE(tape_loader::IsBlank(View(loading::Picture(1))));
+  std::copy(random.begin(), random.end(), coloured.begin());
+  Bytes brightBlack(tape_loader::kScreenBytes, 0x40);
+  std::fill(brightBlack.begin() + 6144, brightBlack.begin() + 6500, 0x00);
+  Bytes onlyColours(tape_loader::kScreenBytes, 0);
+  for (std::size_t i = 6144; i < onlyColours.size(); ++i)
+    onlyColours[i] = static_cast<std::uint8_t>((i / 64 % 8) << 3);
+  const TCase cases[] = {
+      {"black", Bytes(tape_loader::kScreenBytes, 0), true},
+      {"noise in ink and paper of one colour", coloured, true},
+      {"bright black and black", brightBlack, true},
+      {"a name in white on black", Lettered(13, 0x07), true},
+      {"47 cells of letters on white", Lettered(47, 0x38), true},
+      {"48 cells of letters on white", Lettered(48, 0x38), false},
+      {"a picture", loading::Picture(1), false},
+      {"cells of colours alone", onlyColours, false},
+  };
+  for (const auto& [name, screen, banner] : cases)
+    EXPECT_EQ(tape_loader::IsBanner(View(screen)), banner) << name;
+
+  const std::set<std::string> banners = {
+      "ianna-tiles_test.scr",
+      "mk2-ninjajar-ending.scr",
+      "genesis-title_hiscores.scr",
+      "ianna-nivel02_pruebas04.scr",
+      "sna/gospeccy-system_rom_loaded.sna",
+      "sna/libspectrum-sp-2000.sna",
+      "sna/zesarux-extras-p128.sna",
+      "szx/jsspeccy3-tape_48.szx",
+      "z80/zesarux-extras-demo_msgs_hilow.z80",
+      "z80/zesarux-extras-p16k.z80",
+      "z80/zx-m8xxx-test.z80",
+  };
+  const auto screens = CorpusScreens();
+  if (screens.empty()) {
+    std::cout << "[ NOTE ] the corpus's screens are not tested as banners: "
+              << real::ContainersAbsent() << "\n";
+    return;
+  }
+  for (const auto& [name, screen] : screens)
+    EXPECT_EQ(tape_loader::IsBanner(View(screen)), banners.contains(name)) << name;
 }
 
 constexpr TTime kSecond = tape_loader::kTStatesPerSecond;
@@ -429,6 +490,32 @@ TEST(ScreenChoice, TheScreenShownLongest) {
   unchanged.EndOfBurst(View(shown), kSecond);
   Draw(unchanged, shown, Bytes(6912, 0x3F));  // white on white
   EXPECT_FALSE(unchanged.Chosen(View(shown), 2 * kSecond));
+}
+
+// A picture put in in two passes, its pixels, then its colours a few
+// seconds later over several frames, counts as the whole picture once both
+// are in: over colours that hid its pixels, and over colours that showed
+// them (which show it for longer than the whole picture is shown).
+TEST(ScreenChoice, PixelsThenColours) {
+  const Bytes picture = loading::Picture(0);
+  for (const int before : {0x00, 0x38}) {
+    SCOPED_TRACE(before);
+    Bytes start(tape_loader::kScreenBytes, 0);
+    std::fill(start.begin() + 6144, start.end(), static_cast<std::uint8_t>(before));
+    Bytes shown = start;
+    tape_loader::TScreenChoice choice(View(start));
+    Draw(choice, shown, picture, 0, 6144);
+    choice.EndOfBurst(View(shown), 1 * kSecond);
+    choice.Frame(View(shown), 1 * kSecond);
+    Draw(choice, shown, picture, 6144, 6500);
+    choice.Frame(View(shown), 5 * kSecond);
+    Draw(choice, shown, picture, 6500, 6912);
+    choice.Frame(View(shown), 5 * kSecond + 70000);
+    choice.Frame(View(shown), 5 * kSecond + 140000);
+    const auto chosen = choice.Chosen(View(shown), 8 * kSecond);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(Bytes(chosen->begin(), chosen->end()), picture);
+  }
 }
 
 // ---- Made tapes on the Spectrum ------------------------------------------

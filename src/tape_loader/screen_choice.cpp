@@ -10,6 +10,7 @@ namespace {
 // A screen counts when this many distinct bytes of it were written in one
 // burst: a whole bitmap's worth.
 constexpr std::size_t kMostOfAScreen = kBitmapBytes;
+constexpr std::size_t kAttributeCells = screen::kAttributeBytes;
 
 // More than a tenth of a screen's bytes.
 bool MoreThanATenth(std::size_t Bytes) { return Bytes * 10 > kScreenBytes; }
@@ -41,12 +42,15 @@ bool Structureless(std::uint64_t Neighbours, std::uint64_t NeighbourPairs,
 
 }  // namespace
 
-bool IsBlank(std::span<const std::uint8_t, kScreenBytes> Screen) {
-  std::set<int> colours;
-  for (std::size_t cell = 0; cell < 768; ++cell) {
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen) {
+  // Cells of one colour only, by colour (bright black is black).
+  std::array<std::size_t, 16> plain{};
+  for (std::size_t cell = 0; cell < kAttributeCells; ++cell) {
     const std::uint8_t attribute = Screen[kBitmapBytes + cell];
     const int bright = attribute & 0x40 ? 8 : 0;
-    const int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
+    int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
+    ink = ink == 8 ? 0 : ink;
+    paper = paper == 8 ? 0 : paper;
     bool hasInk = false, hasPaper = false;
     const std::size_t row = cell / 32 * 8, column = cell % 32;
     for (std::size_t y = row; y < row + 8; ++y) {
@@ -54,12 +58,13 @@ bool IsBlank(std::span<const std::uint8_t, kScreenBytes> Screen) {
       hasInk = hasInk || pixels != 0;
       hasPaper = hasPaper || pixels != 0xFF;
     }
-    // Bright black is black.
-    if (hasInk) colours.insert(ink == 8 ? 0 : ink);
-    if (hasPaper) colours.insert(paper == 8 ? 0 : paper);
-    if (colours.size() > 1) return false;
+    if (!hasInk || ink == paper)
+      ++plain[static_cast<std::size_t>(paper)];
+    else if (!hasPaper)
+      ++plain[static_cast<std::size_t>(ink)];
   }
-  return true;
+  const std::size_t commonest = *std::max_element(plain.begin(), plain.end());
+  return (kAttributeCells - commonest) * 16 < kAttributeCells;
 }
 
 bool IsNoise(std::span<const std::uint8_t, kScreenBytes> Screen) {
@@ -98,24 +103,42 @@ void TScreenChoice::CloseCurrent(TTime Now) {
   current_.reset();
 }
 
+bool TScreenChoice::IsAPicture(std::span<const std::uint8_t, kScreenBytes> Shown) const {
+  return !IsBanner(Shown) && MoreThanATenth(BytesDiffering(Shown, start_)) &&
+         !IsNoise(Shown);
+}
+
 void TScreenChoice::EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown,
                                TTime Now) {
-  const bool counts = distinct_ >= kMostOfAScreen && !IsBlank(Shown) &&
-                      MoreThanATenth(BytesDiffering(Shown, start_)) && !IsNoise(Shown);
+  const bool whole = bitmapWritten_ + coloursWritten_ >= kMostOfAScreen;
+  // The colours of a picture whose pixels came before, most of them.
+  const bool colours = ColouringPixels() && coloursWritten_ * 2 >= kAttributeCells;
+  const bool pixelsOnly = whole && coloursWritten_ * 2 < kAttributeCells;
+  if (bitmapWritten_ > 0 || colours) pixelsBefore_ = pixelsOnly;
+  const bool counts = (whole || colours) && IsAPicture(Shown);
   written_.fill(false);
-  distinct_ = 0;
+  bitmapWritten_ = coloursWritten_ = 0;
   wroteLately_ = false;
   if (!counts) return;
+  // The colours of the picture being shown complete it.
+  if (colours && current_ && current_->PixelsOnly) {
+    std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
+    current_->PixelsOnly = false;
+    return;
+  }
   // The same picture drawn again goes on being shown.
   if (current_ && !MoreThanATenth(BytesDiffering(Shown, current_->Screen))) return;
   CloseCurrent(Now);
   current_ = TShown{};
   std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
   current_->Since = Now;
+  current_->PixelsOnly = pixelsOnly;
 }
 
 void TScreenChoice::Frame(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
-  if (current_ && MoreThanATenth(BytesDiffering(Shown, current_->Screen)))
+  // A picture being coloured is judged when its colours are in.
+  const bool colouring = current_ && current_->PixelsOnly && ColouringPixels();
+  if (current_ && !colouring && MoreThanATenth(BytesDiffering(Shown, current_->Screen)))
     CloseCurrent(Now);
   if (!wroteLately_) EndOfBurst(Shown, Now);
   wroteLately_ = false;

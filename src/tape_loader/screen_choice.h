@@ -1,7 +1,8 @@
 // Which of the screens that a loading tape shows is its loading screen: the
 // one shown longest. A screen counts when one tape block, or one burst of
-// code, wrote most of the screen's memory, the picture is not of one colour
-// and not noise, and it differs from the screen the tape started on; it is
+// code, wrote most of the screen's memory (or its colours, right after a
+// burst that wrote only its pixels), the picture fills the screen and is
+// not noise, and it differs from the screen the tape started on; it is
 // shown until more than a tenth of its bytes change.
 #pragma once
 
@@ -20,8 +21,10 @@ using screen::kBitmapBytes;
 using screen::kScreenBytes;
 using TScreen = std::array<std::uint8_t, kScreenBytes>;
 
-// Whether a screen shows a single colour everywhere.
-bool IsBlank(std::span<const std::uint8_t, kScreenBytes> Screen);
+// Whether all but a few of a screen's cells show one and the same colour
+// and nothing else, as a blank screen, a name printed on black or a prompt
+// at its foot do: fewer than one cell in sixteen shows anything else.
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen);
 // Whether a screen looks like noise: its rows of pixels are no more alike
 // than rows far apart, as in random bytes, or code or packed data shown as
 // a screen. In any picture, neighbouring rows are far more alike.
@@ -38,7 +41,7 @@ class TScreenChoice {
   void Wrote(std::size_t Offset) {
     if (!written_[Offset]) {
       written_[Offset] = true;
-      ++distinct_;
+      ++(Offset < kBitmapBytes ? bitmapWritten_ : coloursWritten_);
     }
     wroteLately_ = true;
   }
@@ -55,12 +58,23 @@ class TScreenChoice {
   struct TShown {
     TScreen Screen{};
     TTime Since = 0, For = 0;
+    bool PixelsOnly = false;  // drawn by a burst that wrote few of its colours
   };
   void CloseCurrent(TTime Now);
+  bool IsAPicture(std::span<const std::uint8_t, kScreenBytes> Shown) const;
+  // Whether the burst so far writes the colours of a picture whose pixels
+  // the burst before it wrote.
+  bool ColouringPixels() const {
+    return pixelsBefore_ && bitmapWritten_ == 0 && coloursWritten_ > 0;
+  }
 
   TScreen start_;
   std::array<bool, kScreenBytes> written_{};
-  std::size_t distinct_ = 0;
+  // Distinct bytes the burst wrote, of the pixels and of the colours.
+  std::size_t bitmapWritten_ = 0, coloursWritten_ = 0;
+  // Whether the last burst that wrote pixels wrote a whole bitmap and few
+  // colours: a loader that puts the picture in, in two passes.
+  bool pixelsBefore_ = false;
   bool wroteLately_ = false;
   std::optional<TShown> current_, longest_;
 };

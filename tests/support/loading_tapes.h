@@ -195,6 +195,101 @@ inline Bytes LoadedByItsCode(const Bytes& picture) {
   return made::Tap(tape);
 }
 
+// Code that calls the ROM's loading routine for a headerless data block of
+// Length bytes at Address.
+inline Bytes LoadBlockAt(unsigned address, unsigned length) {
+  return {0xDD,
+          0x21,
+          std::uint8_t(address),
+          std::uint8_t(address >> 8),  // LD IX,address
+          0x11,
+          std::uint8_t(length),
+          std::uint8_t(length >> 8),  // LD DE,length
+          0x3E,
+          0xFF,  // LD A,0xFF
+          0x37,  // SCF: load
+          0xCD,
+          0x56,
+          0x05};  // CALL the ROM's loading routine
+}
+
+// A headerless block of Data with a byte after its checksum, as some
+// tapes have: no block is a screen's length, so only loading finds it.
+inline Bytes UnguessableBlock(const Bytes& data) {
+  Bytes block = made::Data(data);
+  block.push_back(0x55);
+  return block;
+}
+
+// A loader's banner: a name in white letters two cells high on black, and
+// a prompt at the foot; the rest black.
+inline Bytes Banner() {
+  Bytes screen(formula::kScreenBytes, 0);
+  const auto letter = [&](int column, int row) {
+    for (int line = 1; line < 8; ++line)
+      screen[formula::BitmapOffset(column * 8, row * 8 + line)] = 0x66;
+    screen[formula::kBitmapBytes + static_cast<std::size_t>(row * 32 + column)] = 0x47;
+  };
+  for (int column = 12; column < 20; ++column) letter(column, 10), letter(column, 11);
+  for (int column = 0; column < 7; ++column) letter(column, 23);
+  return screen;
+}
+
+// Code at 49152 that loads the picture straight onto the screen (black on
+// black first), then its colours in a second block; the blocks a few
+// seconds apart.
+inline Bytes PixelsThenColours(const Bytes& picture) {
+  Bytes code = {
+      0x21, 0x00, 0x58,  // LD HL,22528: the colours
+      0x11, 0x01, 0x58,  // LD DE,22529
+      0x01, 0xFF, 0x02,  // LD BC,767
+      0x36, 0x00,        // LD (HL),0: black on black
+      0xED, 0xB0,        // LDIR
+  };
+  made::Append(code, LoadBlockAt(16384, 6144));
+  made::Append(code, LoadBlockAt(22528, 768));
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, code));
+  tape.push_back(UnguessableBlock(Bytes(picture.begin(), picture.begin() + 6144)));
+  tape.push_back(UnguessableBlock(Bytes(picture.begin() + 6144, picture.end())));
+  Bytes tap = made::Tap(tape);
+  return tap;
+}
+
+// Code at 49152 that loads the picture onto the screen, shows it for two
+// seconds, then unpacks its banner over it and loads the game, a long
+// block (80 s of tape): the banner is shown longest.
+inline Bytes BannerWhileTheGameLoads(const Bytes& picture) {
+  Bytes code = LoadBlockAt(16384, 6912);
+  made::Append(code, Bytes{
+                         0x06, 0x64,        //        LD B,100
+                         0x76,              // wait:  HALT
+                         0x10, 0xFD,        //        DJNZ wait
+                         0x21, 0x00, 0xC1,  //        LD HL,49408: the banner's runs
+                         0x11, 0x00, 0x40,  //        LD DE,16384
+                         0x46,              // next:  LD B,(HL)
+                         0x23,              //        INC HL
+                         0x7E,              //        LD A,(HL)
+                         0x23,              //        INC HL
+                         0x12,              // fill:  LD (DE),A
+                         0x13,              //        INC DE
+                         0x10, 0xFC,        //        DJNZ fill
+                         0x7A,              //        LD A,D
+                         0xFE, 0x5B,        //        CP 0x5B
+                         0x20, 0xF3,        //        JR NZ,next
+                     });
+  made::Append(code, LoadBlockAt(28000, 20000));
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, CodeWith(code, 256, RunLengths(Banner()))));
+  tape.push_back(UnguessableBlock(picture));
+  tape.push_back(made::Data(Bytes(20000, 0)));
+  return made::Tap(tape);
+}
+
 // The ROM's loading routine, 0x0556 to 0x0604, copied to Address: its
 // calls and jumps within itself moved with it. Nothing when the ROM is not
 // installed.
@@ -526,6 +621,9 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"ear-level.tzx", EarLevel(picture, other), picture},
       {"no-screen-never-loads.tzx", NeverLoads(), std::nullopt},
       {"no-screen-noise-forever.tap", NoiseForever(), std::nullopt},
+      {"pixels-then-colours.tap", PixelsThenColours(picture), picture},
+      {"banner-while-the-game-loads.tap", BannerWhileTheGameLoads(picture), picture},
+      {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
   };
   if (const auto turbo = TurboLoaded(picture))
     tapes.push_back({"turbo-loader.tzx", *turbo, picture});
