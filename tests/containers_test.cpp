@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/containers_made.h"
+#include "support/loading_tapes.h"
 #include "support/plus3dos.h"
 #include "support/real_screens.h"
 #include "support/screen_formula.h"
@@ -46,6 +47,7 @@ struct TapeCase {
   const char* name;
   std::vector<Bytes> blocks;  // as the ROM saves them: flag, data, checksum
   int expected;               // which screen the tape should give, -1 none
+  bool guess = false;         // found without a header: at the ROM's speed only
 };
 
 // Screens 0 and 1 are two different screens; tapes hold them in the ways
@@ -60,7 +62,8 @@ std::vector<TapeCase> TapeCases(const Bytes& first, const Bytes& second) {
        0},
       {"a headerless screen",
        {made::Header(0, "loader", 100, 10), made::Data(program), made::Data(first)},
-       0},
+       0,
+       true},
       {"a screen loaded elsewhere, then one at 16384",
        {made::Header(3, "pic", 6912, 32768), made::Data(first),
         made::Header(3, "screen", 6912, 16384), made::Data(second)},
@@ -78,31 +81,43 @@ std::vector<TapeCase> TapeCases(const Bytes& first, const Bytes& second) {
   };
 }
 
-// Each tape case written as TAP, as TZX (standard, turbo and, for data
-// after no header, pure data blocks) and as PZX.
+// Each tape case written as TAP, as TZX (standard, turbo at the ROM's
+// speed 4 % slower, at twice it and at two thirds of it, and, for data after no header,
+// pure data blocks) and as PZX. A headerless screen is a guess, and only a block the
+// ROM's loading routine can read gives one: not a turbo block of a loader's own speed,
+// nor pure data without a pilot.
 TEST(Tapes, FindTheLoadingScreenInEachFormat) {
   const Bytes first = Screen(1), second = Screen(2);
   for (const auto& tape : TapeCases(first, second)) {
     SCOPED_TRACE(tape.name);
-    std::vector<Bytes> standard, turbo, pure;
+    std::vector<Bytes> standard, slower, turbo, slow, pure;
     for (const auto& block : tape.blocks) {
       standard.push_back(made::Standard(block));
+      slower.push_back(loading::Turbo(block, loading::TTimings{}.Scaled(104), 1000));
       turbo.push_back(made::Turbo(block));
+      slow.push_back(loading::Turbo(block, loading::TTimings{}.Scaled(150), 1000));
       pure.push_back(block[0] == 0x00 ? made::Standard(block) : made::PureData(block));
     }
-    const std::vector<std::pair<TFormat, Bytes>> files = {
-        {TFormat::Tap, made::Tap(tape.blocks)},
-        {TFormat::Tzx, made::Tzx(standard)},
-        {TFormat::Tzx, made::Tzx(turbo)},
-        {TFormat::Tzx, made::Tzx(pure)},
-        {TFormat::Pzx, made::Pzx(tape.blocks)}};
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    const struct {
+      TFormat format;
+      Bytes file;
+      bool romSpeed;
+    } files[] = {{TFormat::Tap, made::Tap(tape.blocks), true},
+                 {TFormat::Tzx, made::Tzx(standard), true},
+                 {TFormat::Tzx, made::Tzx(slower), true},
+                 {TFormat::Tzx, made::Tzx(turbo), false},
+                 {TFormat::Tzx, made::Tzx(slow), false},
+                 {TFormat::Tzx, made::Tzx(pure), false},
+                 {TFormat::Pzx, made::Pzx(tape.blocks), true}};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
       SCOPED_TRACE("file " + std::to_string(i));
-      if (tape.expected < 0)
-        ExpectNone(files[i].first, files[i].second, "no loading screen");
-      else
-        ExpectScreen(files[i].first, files[i].second,
-                     tape.expected == 0 ? first : second);
+      const auto& [format, file, romSpeed] = files[i];
+      if (tape.expected < 0 || (tape.guess && !romSpeed)) {
+        ExpectNone(format, file, "no loading screen");
+      } else {
+        ExpectScreen(format, file, tape.expected == 0 ? first : second);
+        EXPECT_EQ(Read(format, file).Guessed, tape.guess);
+      }
     }
   }
 }

@@ -559,6 +559,13 @@ TEST(Thumbnailer, TapesLoadedOnASpectrum) {
       EXPECT_FALSE(std::filesystem::exists(output));
     }
   }
+  // A headerless screen is a guess: where the Spectrum shows none, it is
+  // the thumbnail.
+  const made::Bytes guess = loading::Picture(3);
+  const std::string guessOnly = dir.Write("guess.tap", made::Tap({made::Data(guess)}));
+  std::filesystem::remove(output);
+  EXPECT_EQ(RunThumbnailer({"-s", "128", guessOnly, output}).status, 0);
+  ExpectThumbnailOf(guess, ReadPng(output), 128, 96);
   const std::string alone = dir.path() / "scrkiv-thumbnailer";
   std::filesystem::copy_file(SCRKIV_THUMBNAILER, alone);
   const std::string input =

@@ -27,6 +27,9 @@ inline constexpr std::size_t kLargestContainer = 16 << 20;
 struct TFound {
   std::vector<std::uint8_t> Screen;
   std::string Why;
+  // Whether the screen is a guess: a tape's headerless block of a screen's
+  // length, which the tape's code may load anywhere, or not show.
+  bool Guessed = false;
   bool HasScreen() const { return !Screen.empty(); }
 };
 TFound Found(std::span<const std::uint8_t> Screen);

@@ -16,10 +16,16 @@ namespace {
 
 using TData = std::span<const std::uint8_t>;
 
-// A tape block as the ROM sees it: the flag byte, the data, the checksum.
-// Blocks that carry no data (pauses, tones, texts) are not in the list.
+// A tape block as the ROM sees it: the flag byte, the data, the checksum;
+// and whether it is stored at the ROM's own speed, so that the ROM's
+// loading routine can read it. Blocks that carry no data (pauses, tones,
+// texts) are not in the list.
+struct TBlock {
+  TData Data;
+  bool RomSpeed = true;
+};
 struct TTape {
-  std::vector<TData> Blocks;
+  std::vector<TBlock> Blocks;
   std::optional<TData> ScreenBlock;  // a TZX "Spectrum Screen" block's screen
   std::string Why;                   // why the tape could not be read
 };
@@ -45,19 +51,30 @@ bool IsScreenData(TData Block) {
   return Block.size() == kScreenBlockBytes && Block[0] == kDataFlag;
 }
 
+// Whether a pulse of Length T-states is within an eighth of the ROM's.
+bool NearTheRoms(std::uint32_t Length, std::uint32_t Roms) {
+  return Length * 8 >= Roms * 7 && Length * 8 <= Roms * 9;
+}
+
 // The loading screen among a tape's blocks: the data block right after the
-// first header of a CODE file of 6912 bytes at 16384; failing that, the
-// first data block of a screen's length, whatever came before it (loaders
-// often load the screen elsewhere, or without a header, and copy it).
+// first header of a CODE file of 6912 bytes at 16384; failing that, as a
+// guess, the first data block of a screen's length at the ROM's speed,
+// whatever came before it (loaders often load the screen elsewhere, or
+// without a header, and copy it). A block of a loader's own speed is read
+// by the loader's own code, which may make anything of it.
 TFound ScreenAmong(const TTape& Tape) {
   if (!Tape.Why.empty()) return NotFound(Tape.Why);
   if (Tape.ScreenBlock) return Found(*Tape.ScreenBlock);
   const auto& blocks = Tape.Blocks;
   for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
-    if (IsScreenHeader(blocks[i]) && IsScreenData(blocks[i + 1]))
-      return Found(blocks[i + 1].subspan(1, screen::kScreenBytes));
-  for (std::size_t i = 0; i < blocks.size(); ++i)
-    if (IsScreenData(blocks[i])) return Found(blocks[i].subspan(1, screen::kScreenBytes));
+    if (IsScreenHeader(blocks[i].Data) && IsScreenData(blocks[i + 1].Data))
+      return Found(blocks[i + 1].Data.subspan(1, screen::kScreenBytes));
+  for (const TBlock& block : blocks)
+    if (block.RomSpeed && IsScreenData(block.Data)) {
+      TFound found = Found(block.Data.subspan(1, screen::kScreenBytes));
+      found.Guessed = true;
+      return found;
+    }
   return NotFound("no loading screen among its " + std::to_string(blocks.size()) +
                   " data blocks");
 }
@@ -80,7 +97,7 @@ std::string ForEachTapBlock(TBytes File, TVisit Visit) {
 TTape TapBlocks(TBytes File) {
   TTape tape;
   tape.Why = ForEachTapBlock(File, [&](TData block) {
-    if (!block.empty()) tape.Blocks.push_back(block);
+    if (!block.empty()) tape.Blocks.push_back({block});
   });
   return tape;
 }
@@ -196,13 +213,28 @@ std::string ForEachTzxBlock(TBytes File, TVisit Visit) {
   return "";
 }
 
+// Whether a turbo block's timings (pilot, syncs, a 0's and a 1's pulses,
+// each a word from Body on) are the ROM's, near enough for it to read.
+bool IsRomSpeedTurbo(TBytes File, std::size_t Body) {
+  constexpr std::uint32_t kRoms[] = {2168, 667, 735, 855, 1710};
+  for (std::size_t i = 0; i < std::size(kRoms); ++i) {
+    const auto length = File.Word(Body + 2 * i);
+    if (!length || !NearTheRoms(*length, kRoms[i])) return false;
+  }
+  return true;
+}
+
 // The blocks are read in the order they are stored: jumps and loops are
 // for playing the tape, and following them is not needed to find a block.
+// Standard blocks are at the ROM's speed; turbo blocks when their timings
+// are the ROM's; pure data, without a pilot or syncs, never.
 TTape TzxBlocks(TBytes File) {
   TTape tape;
   tape.Why =
       ForEachTzxBlock(File, [&](std::uint8_t id, std::size_t at, const TTzxBlock& block) {
-        if (block.Data) tape.Blocks.push_back(*block.Data);
+        if (block.Data)
+          tape.Blocks.push_back(
+              {*block.Data, id == 0x10 || (id == 0x11 && IsRomSpeedTurbo(File, at + 1))});
         if (id == 0x35 && !tape.ScreenBlock && File.HasText(at + 1, kScreenInfoId))
           tape.ScreenBlock = ScreenInfo(*File.Slice(at + 21, *block.End - (at + 21)));
       });
@@ -220,6 +252,18 @@ std::optional<TData> PzxData(TBytes Body) {
   const std::size_t pulses = 8 + 2 * (*zero + *one);
   const std::size_t bytes = ((*bits & 0x7FFFFFFFu) + 7) / 8;
   return Body.Slice(pulses, bytes);
+}
+
+// Whether a PZX data block's bits are the ROM's: two pulses for each, of
+// the ROM's lengths for a 0 and for a 1.
+bool IsRomSpeedPzx(TBytes Body) {
+  if (Body.Byte(6) != 2 || Body.Byte(7) != 2) return false;
+  constexpr std::uint32_t kRoms[] = {855, 855, 1710, 1710};
+  for (std::size_t i = 0; i < std::size(kRoms); ++i) {
+    const auto length = Body.Word(8 + 2 * i);
+    if (!length || !NearTheRoms(*length, kRoms[i])) return false;
+  }
+  return true;
 }
 
 // Visit is called with each PZX block's tag's offset and body; the answer
@@ -243,7 +287,7 @@ TTape PzxBlocks(TBytes File) {
     if (!File.HasText(at, "DATA") || !tape.Why.empty()) return;
     const auto data = PzxData(TBytes(body));
     if (data)
-      tape.Blocks.push_back(*data);
+      tape.Blocks.push_back({*data, IsRomSpeedPzx(TBytes(body))});
     else
       tape.Why = "a data block at byte " + std::to_string(at) + " is cut short";
   });

@@ -260,8 +260,9 @@ bool IsATape(containers::TFormat Format) {
 }
 
 // The screen that a tape, snapshot or disk image of Format holds, as a
-// screen file's bytes. A tape whose loading screen is not stored as one is
-// loaded on an emulated Spectrum, for the screen it shows.
+// screen file's bytes. A tape whose loading screen is not stored as one, or
+// only guessed at, is loaded on an emulated Spectrum, for the screen it
+// shows; that screen wins over a guess.
 std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::string& Path,
                                                          std::size_t Size,
                                                          containers::TFormat Format,
@@ -274,10 +275,13 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
   const auto bytes = ReadWhole(Fd, Size, Why);
   if (!bytes) return std::nullopt;
   auto found = containers::ScreenIn(Format, *bytes);
-  if (found.HasScreen()) return std::move(found.Screen);
+  if (found.HasScreen() && !found.Guessed) return std::move(found.Screen);
   Why = found.Why;
-  if (IsATape(Format) && containers::TapeEntries(Format, *bytes).Why.empty())
-    return LoadedScreen(Path, Why);
+  const bool playable =
+      IsATape(Format) && containers::TapeEntries(Format, *bytes).Why.empty();
+  auto loaded = playable ? LoadedScreen(Path, Why) : std::nullopt;
+  if (loaded) return loaded;
+  if (found.HasScreen()) return std::move(found.Screen);
   return std::nullopt;
 }
 

@@ -290,6 +290,33 @@ inline Bytes BannerWhileTheGameLoads(const Bytes& picture) {
   return made::Tap(tape);
 }
 
+// Code at 49152 that loads a headerless block of a screen's length at the
+// ROM's speed, Stored, to 32768, where it is not seen, and unpacks Shown to
+// the screen: the block is only a guess at the loading screen, and a wrong one.
+inline Bytes WrongGuess(const Bytes& stored, const Bytes& shown) {
+  Bytes code = LoadBlockAt(32768, 6912);
+  made::Append(code, Bytes{
+                         0x21, 0x00, 0xC1,  //        LD HL,49408: Shown's runs
+                         0x11, 0x00, 0x40,  //        LD DE,16384
+                         0x46,              // next:  LD B,(HL)
+                         0x23,              //        INC HL
+                         0x7E,              //        LD A,(HL)
+                         0x23,              //        INC HL
+                         0x12,              // fill:  LD (DE),A
+                         0x13,              //        INC DE
+                         0x10, 0xFC,        //        DJNZ fill
+                         0x7A,              //        LD A,D
+                         0xFE, 0x5B,        //        CP 0x5B
+                         0x20, 0xF3,        //        JR NZ,next
+                         0x18, 0xFE,        //        JR $
+                     });
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, CodeWith(code, 256, RunLengths(shown))));
+  tape.push_back(made::Data(stored));
+  return made::Tap(tape);
+}
+
 // The ROM's loading routine, 0x0556 to 0x0604, copied to Address: its
 // calls and jumps within itself moved with it. Nothing when the ROM is not
 // installed.
@@ -624,6 +651,7 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"pixels-then-colours.tap", PixelsThenColours(picture), picture},
       {"banner-while-the-game-loads.tap", BannerWhileTheGameLoads(picture), picture},
       {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
+      {"wrong-guess.tap", WrongGuess(other, picture), picture},
   };
   if (const auto turbo = TurboLoaded(picture))
     tapes.push_back({"turbo-loader.tzx", *turbo, picture});
