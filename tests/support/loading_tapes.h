@@ -141,24 +141,37 @@ inline Bytes RunLengths(const Bytes& bytes) {
   return packed;
 }
 
+// Code that unpacks runs (as RunLengths writes them) at Address to the
+// screen.
+inline Bytes UnpackToTheScreen(unsigned address) {
+  return {
+      0x21,
+      std::uint8_t(address),
+      std::uint8_t(address >> 8),  //        LD HL,address
+      0x11,
+      0x00,
+      0x40,  //        LD DE,16384
+      0x46,  // next:  LD B,(HL): the count
+      0x23,  //        INC HL
+      0x7E,  //        LD A,(HL): the byte
+      0x23,  //        INC HL
+      0x12,  // fill:  LD (DE),A
+      0x13,  //        INC DE
+      0x10,
+      0xFC,  //        DJNZ fill
+      0x7A,  //        LD A,D
+      0xFE,
+      0x5B,  //        CP 0x5B: at the screen's end?
+      0x20,
+      0xF3,  //        JR NZ,next
+  };
+}
+
 // The picture packed by runs, with code at 49152 that unpacks it to the
 // screen.
 inline Bytes PackedScreen(const Bytes& picture) {
-  const Bytes unpack = {
-      0x21, 0x20, 0xC0,  //        LD HL,49184: the packed runs
-      0x11, 0x00, 0x40,  //        LD DE,16384
-      0x46,              // next:  LD B,(HL): the count
-      0x23,              //        INC HL
-      0x7E,              //        LD A,(HL): the byte
-      0x23,              //        INC HL
-      0x12,              // fill:  LD (DE),A
-      0x13,              //        INC DE
-      0x10, 0xFC,        //        DJNZ fill
-      0x7A,              //        LD A,D
-      0xFE, 0x5B,        //        CP 0x5B: at the screen's end?
-      0x20, 0xF3,        //        JR NZ,next
-      0x18, 0xFE,        //        JR $
-  };
+  Bytes unpack = UnpackToTheScreen(49184);
+  made::Append(unpack, Bytes{0x18, 0xFE});  // JR $
   std::vector<Bytes> tape;
   Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
   Add(tape, CodeFile(49152, CodeWith(unpack, 32, RunLengths(picture))));
@@ -264,22 +277,11 @@ inline Bytes PixelsThenColours(const Bytes& picture) {
 inline Bytes BannerWhileTheGameLoads(const Bytes& picture) {
   Bytes code = LoadBlockAt(16384, 6912);
   made::Append(code, Bytes{
-                         0x06, 0x64,        //        LD B,100
-                         0x76,              // wait:  HALT
-                         0x10, 0xFD,        //        DJNZ wait
-                         0x21, 0x00, 0xC1,  //        LD HL,49408: the banner's runs
-                         0x11, 0x00, 0x40,  //        LD DE,16384
-                         0x46,              // next:  LD B,(HL)
-                         0x23,              //        INC HL
-                         0x7E,              //        LD A,(HL)
-                         0x23,              //        INC HL
-                         0x12,              // fill:  LD (DE),A
-                         0x13,              //        INC DE
-                         0x10, 0xFC,        //        DJNZ fill
-                         0x7A,              //        LD A,D
-                         0xFE, 0x5B,        //        CP 0x5B
-                         0x20, 0xF3,        //        JR NZ,next
+                         0x06, 0x64,  //        LD B,100
+                         0x76,        // wait:  HALT
+                         0x10, 0xFD,  //        DJNZ wait
                      });
+  made::Append(code, UnpackToTheScreen(49408));  // the banner
   made::Append(code, LoadBlockAt(28000, 20000));
   made::Append(code, Bytes{0x18, 0xFE});  // JR $
   std::vector<Bytes> tape;
@@ -295,21 +297,8 @@ inline Bytes BannerWhileTheGameLoads(const Bytes& picture) {
 // the screen: the block is only a guess at the loading screen, and a wrong one.
 inline Bytes WrongGuess(const Bytes& stored, const Bytes& shown) {
   Bytes code = LoadBlockAt(32768, 6912);
-  made::Append(code, Bytes{
-                         0x21, 0x00, 0xC1,  //        LD HL,49408: Shown's runs
-                         0x11, 0x00, 0x40,  //        LD DE,16384
-                         0x46,              // next:  LD B,(HL)
-                         0x23,              //        INC HL
-                         0x7E,              //        LD A,(HL)
-                         0x23,              //        INC HL
-                         0x12,              // fill:  LD (DE),A
-                         0x13,              //        INC DE
-                         0x10, 0xFC,        //        DJNZ fill
-                         0x7A,              //        LD A,D
-                         0xFE, 0x5B,        //        CP 0x5B
-                         0x20, 0xF3,        //        JR NZ,next
-                         0x18, 0xFE,        //        JR $
-                     });
+  made::Append(code, UnpackToTheScreen(49408));  // Shown
+  made::Append(code, Bytes{0x18, 0xFE});         // JR $
   std::vector<Bytes> tape;
   Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
   Add(tape, CodeFile(49152, CodeWith(code, 256, RunLengths(shown))));
