@@ -5,7 +5,8 @@
 // Spectrum shows. With --plus3dos, the screen of those
 // files as a +3 saves it (behind a +3DOS header), for other tools to put on
 // a disk. With --bench, files of the sizes users keep, for the benchmark:
-// a 48K snapshot, a tape of about 50 KB and a +3 disk of about 200 KB.
+// a 48K snapshot, a tape of about 50 KB, a +3 disk of about 200 KB and a
+// full TR-DOS disk (640 KB) with the screen far into it.
 // Usage: make_containers FOLDER
 //        make_containers --plus3dos FILE
 //        make_containers --bench FOLDER
@@ -45,6 +46,12 @@ void WriteForTheBenchmark(const std::string& Folder, const Bytes& Screen) {
             {{"DISK", plus3dos::Headed(Bytes(300, 0x20), {.type = 0, .load = 10})},
              {"SCREEN", plus3dos::Headed(Screen)},
              {"GAME", plus3dos::Headed(code, {.load = 24000})}}));
+  std::vector<made::DiskFile> files;
+  for (unsigned i = 0; i < 9; ++i)
+    files.push_back({"part" + std::to_string(i), 'C', 24576, 65280,
+                     formula::PseudoRandomBytes(65280, 87 + i)});
+  files.push_back({"screen", 'C', 16384, 6912, Screen});
+  Write(Folder, "disk-640k.trd", made::Trd(files));
 }
 
 }  // namespace

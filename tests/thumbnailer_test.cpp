@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 
+#include "containers.h"
 #include "support/containers_made.h"
 #include "support/loading_tapes.h"
 #include "support/picture_check.h"
@@ -471,6 +474,60 @@ TEST(Thumbnailer, TapesSnapshotsAndDisks) {
   const Result renamed = RunThumbnailer({dir.Write("game.bin", tzx.file), output});
   EXPECT_EQ(renamed.status, 0) << renamed.errors;
   ExpectThumbnailOf(tzx.screen, ReadPng(output), 256, 192);
+}
+
+// How many bytes of Path a command read, by strace's record of its calls:
+// reads and positioned reads on the descriptors that opened it.
+std::size_t BytesReadFrom(const std::string& Path, const std::string& Log) {
+  static const std::regex opened(R"~(open(at)?\(.*"(.*)", .*\)\s+=\s+(\d+)$)~");
+  static const std::regex read(R"~(\b(p?read(64)?)\((\d+), .*\)\s+=\s+(\d+)$)~");
+  std::set<int> descriptors;
+  std::size_t bytes = 0;
+  std::ifstream calls(Log);
+  std::smatch m;
+  for (std::string line; std::getline(calls, line);) {
+    if (std::regex_search(line, m, opened) && m[2] == Path)
+      descriptors.insert(std::stoi(m[3]));
+    else if (std::regex_search(line, m, read) && descriptors.contains(std::stoi(m[3])))
+      bytes += std::stoul(m[4]);
+  }
+  return bytes;
+}
+
+// A full TR-DOS image (640 KiB) and an SCL image give their screen from two
+// reads: the catalogue at the start, which says where the screen lies, and
+// the screen's bytes far into the image; nothing else of it is read. A
+// screen that lies past the end is said to, as the reader says it.
+TEST(Thumbnailer, TrDosImagesReadOnlyTheirCatalogueAndScreen) {
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  const auto screen = formula::PseudoRandomBytes(6912, 95);
+  // Eight files of 255 sectors each (TR-DOS's largest), then the screen.
+  std::vector<made::DiskFile> files;
+  for (unsigned i = 0; i < 8; ++i)
+    files.push_back({"part" + std::to_string(i), 'C', 24576, 65280,
+                     formula::PseudoRandomBytes(65280, 96 + i)});
+  files.push_back({"screen", 'C', 16384, 6912, screen});
+  for (const auto& [name, image] : {std::pair{"full.trd", made::Trd(files)},
+                                    std::pair{"game.scl", made::Scl(files)}}) {
+    SCOPED_TRACE(name);
+    const std::string input = dir.Write(name, image);
+    const std::string log = dir.path() / "strace.log";
+    const Result result =
+        RunThumbnailer({"-s", "128", input, output},
+                       {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-s",
+                        "0", "-o", log, "-e", "trace=open,openat,read,pread64"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    ExpectThumbnailOf(screen, ReadPng(output), 128, 96);
+    EXPECT_LE(BytesReadFrom(input, log), 32 + containers::kTrDosCatalogueBytes + 6912);
+    EXPECT_GE(BytesReadFrom(input, log), 6912u);
+  }
+  std::filesystem::remove(output);
+  auto cut = made::Trd(files);
+  cut.resize((16 + 8 * 255) * 256 + 6911);  // the screen but for its last byte
+  const Refused rows[] = {
+      {dir.Write("cut.trd", cut), "file 9 lies past the end of the image"}};
+  ExpectRefused(rows, dir);
 }
 
 // A container without a screen, one cut short, another system's file of

@@ -66,6 +66,19 @@ TTapeEntries TapeEntries(TFormat Format, std::span<const std::uint8_t> File);
 // The entries point into File: bytes that die with the call are refused.
 TTapeEntries TapeEntries(TFormat Format, std::vector<std::uint8_t>&& File) = delete;
 
+// TR-DOS images (TRD, SCL) say in a catalogue at their start where the
+// screen file lies, so that a reader needs only the catalogue and the
+// screen's bytes of an image of up to 640 KiB. The catalogue lies within
+// the first CatalogueBytes; from them, where the screen starts (the file's
+// Offset, when it lies inside) and, for a screen that lies past the end,
+// or for none, why.
+inline constexpr std::size_t kTrDosCatalogueBytes = 9 + 255 * 14;  // SCL's largest
+struct TScreenPlace {
+  std::optional<std::size_t> Offset;
+  std::string Why;
+};
+TScreenPlace TrDosScreenPlace(TFormat Format, std::span<const std::uint8_t> Catalogue);
+
 // The readers, by family (tapes.cpp, snapshots.cpp, disks.cpp).
 TFound ScreenOfTap(std::span<const std::uint8_t> File);
 TFound ScreenOfTzx(std::span<const std::uint8_t> File);

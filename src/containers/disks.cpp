@@ -275,39 +275,63 @@ bool IsPlus3ScreenHeader(TData Header) {
 
 }  // namespace
 
-TFound ScreenOfTrd(std::span<const std::uint8_t> File) {
-  const TBytes bytes(File);
-  if (bytes.Byte(kTrdInfoAt) != 0x10u) return NotFound("no TR-DOS disk information");
+namespace {
+
+TScreenPlace TrdScreenPlace(TBytes Catalogue) {
+  if (Catalogue.Byte(kTrdInfoAt) != 0x10u) return {{}, "no TR-DOS disk information"};
   // The disk information lies past the catalogue, so all of it is there.
   for (std::size_t i = 0; i < kTrdEntries; ++i) {
-    const TBytes entry(*bytes.Slice(i * kTrdEntryBytes, kTrdEntryBytes));
+    const TBytes entry(*Catalogue.Slice(i * kTrdEntryBytes, kTrdEntryBytes));
     if (entry.Byte(0) == 0u) break;
     if (entry.Byte(0) == 1u || !IsTrDosScreen(entry)) continue;  // 1: deleted
     const std::size_t sector = *entry.Byte(15) * kTrdSectorsPerTrack + *entry.Byte(14);
-    const auto data = bytes.Slice(sector * kTrdSectorBytes, screen::kScreenBytes);
-    if (!data) return NotFound(Ordinal(i) + " lies past the end of the image");
-    return Found(*data);
+    return {sector * kTrdSectorBytes, Ordinal(i) + " lies past the end of the image"};
   }
-  return NotFound("no CODE file of 6912 bytes at 16384 in its catalogue");
+  return {{}, "no CODE file of 6912 bytes at 16384 in its catalogue"};
+}
+
+// SCL: the signature, a count of files and their entries, then the files'
+// sectors one after another.
+TScreenPlace SclScreenPlace(TBytes Catalogue) {
+  if (!Catalogue.HasText(0, "SINCLAIR") || !Catalogue.Has(0, 9))
+    return {{}, "no SCL signature"};
+  const std::size_t count = *Catalogue.Byte(8);
+  std::size_t data = 9 + count * kSclEntryBytes;
+  if (!Catalogue.Has(0, data)) return {{}, "its catalogue runs past the end"};
+  for (std::size_t i = 0; i < count; ++i) {
+    const TBytes entry(*Catalogue.Slice(9 + i * kSclEntryBytes, kSclEntryBytes));
+    if (IsTrDosScreen(entry))
+      return {data, Ordinal(i) + " lies past the end of the image"};
+    data += *entry.Byte(13) * kTrdSectorBytes;
+  }
+  return {{}, "no CODE file of 6912 bytes at 16384 in its catalogue"};
+}
+
+// The screen of a TR-DOS image, from its catalogue at its start.
+TFound TrDosScreen(TFormat Format, TData File) {
+  const auto place =
+      TrDosScreenPlace(Format, File.first(std::min(File.size(), kTrDosCatalogueBytes)));
+  const auto screenBytes = place.Offset
+                               ? TBytes(File).Slice(*place.Offset, screen::kScreenBytes)
+                               : std::nullopt;
+  if (!screenBytes) return NotFound(place.Why);
+  return Found(*screenBytes);
+}
+
+}  // namespace
+
+TScreenPlace TrDosScreenPlace(TFormat Format, std::span<const std::uint8_t> Catalogue) {
+  if (Format == TFormat::Trd) return TrdScreenPlace(TBytes(Catalogue));
+  if (Format == TFormat::Scl) return SclScreenPlace(TBytes(Catalogue));
+  return {{}, "not a TR-DOS image"};
+}
+
+TFound ScreenOfTrd(std::span<const std::uint8_t> File) {
+  return TrDosScreen(TFormat::Trd, File);
 }
 
 TFound ScreenOfScl(std::span<const std::uint8_t> File) {
-  const TBytes bytes(File);
-  if (!bytes.HasText(0, "SINCLAIR") || !bytes.Has(0, 9))
-    return NotFound("no SCL signature");
-  const std::size_t count = *bytes.Byte(8);
-  std::size_t data = 9 + count * kSclEntryBytes;
-  if (!bytes.Has(0, data)) return NotFound("its catalogue runs past the end");
-  for (std::size_t i = 0; i < count; ++i) {
-    const TBytes entry(*bytes.Slice(9 + i * kSclEntryBytes, kSclEntryBytes));
-    if (IsTrDosScreen(entry)) {
-      const auto screenBytes = bytes.Slice(data, screen::kScreenBytes);
-      if (!screenBytes) return NotFound(Ordinal(i) + " lies past the end of the image");
-      return Found(*screenBytes);
-    }
-    data += *entry.Byte(13) * kTrdSectorBytes;
-  }
-  return NotFound("no CODE file of 6912 bytes at 16384 in its catalogue");
+  return TrDosScreen(TFormat::Scl, File);
 }
 
 TFound ScreenOfDsk(std::span<const std::uint8_t> File) {

@@ -138,6 +138,42 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(int Fd, std::size_t Size,
   return bytes;
 }
 
+// Buffer's length of bytes from Offset on, or why not.
+bool ReadAt(int Fd, std::size_t Offset, std::span<std::uint8_t> Buffer,
+            std::string& Why) {
+  std::size_t total = 0;
+  while (total < Buffer.size()) {
+    const ssize_t got = ::pread(Fd, Buffer.data() + total, Buffer.size() - total,
+                                static_cast<off_t>(Offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      Why = got < 0 ? std::strerror(errno) : "changed while it was read";
+      return false;
+    }
+    total += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// A TR-DOS image's screen: its catalogue, at the image's start, says where
+// the screen lies, and those two parts alone are read (an image is up to
+// 640 KiB, a screen 6912 bytes).
+std::optional<std::vector<std::uint8_t>> TrDosScreen(int Fd, std::size_t Size,
+                                                     containers::TFormat Format,
+                                                     std::string& Why) {
+  PrepareMemory(kWorkingMemory);
+  std::vector<std::uint8_t> catalogue(std::min(Size, containers::kTrDosCatalogueBytes));
+  if (!ReadAt(Fd, 0, catalogue, Why)) return std::nullopt;
+  const auto place = containers::TrDosScreenPlace(Format, catalogue);
+  Why = place.Why;
+  if (!place.Offset || *place.Offset > Size ||
+      Size - *place.Offset < screen::kScreenBytes)
+    return std::nullopt;
+  std::vector<std::uint8_t> screenBytes(screen::kScreenBytes);
+  if (!ReadAt(Fd, *place.Offset, screenBytes, Why)) return std::nullopt;
+  return screenBytes;
+}
+
 std::string NotAScreen(std::size_t Size) {
   return "not a screen file (" + std::to_string(Size) + " bytes)";
 }
@@ -272,6 +308,8 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
           " bytes)";
     return std::nullopt;
   }
+  if (Format == containers::TFormat::Trd || Format == containers::TFormat::Scl)
+    return TrDosScreen(Fd, Size, Format, Why);
   const auto bytes = ReadWhole(Fd, Size, Why);
   if (!bytes) return std::nullopt;
   auto found = containers::ScreenIn(Format, *bytes);

@@ -621,6 +621,16 @@ inline Bytes NoiseForever() {
   return made::Tap(tape);
 }
 
+// ScreenInHalves with every block a turbo block of the ROM's timings and
+// 5000 pulses of pilot, as homebrew writers store them: the ROM reads each
+// edge by edge.
+inline Bytes TurboAtRomSpeed(const Bytes& picture) {
+  std::vector<Bytes> blocks;
+  for (const auto& block : ScreenInHalvesBlocks(picture))
+    blocks.push_back(Turbo(block, {.Pulses = 5000}, 1000));
+  return made::Tzx(blocks);
+}
+
 // A made tape, what the thumbnail must show (nothing for none), and why.
 struct TLoadingTape {
   std::string Name;
@@ -641,6 +651,7 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"banner-while-the-game-loads.tap", BannerWhileTheGameLoads(picture), picture},
       {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
       {"wrong-guess.tap", WrongGuess(other, picture), picture},
+      {"turbo-blocks-at-rom-speed.tzx", TurboAtRomSpeed(picture), picture},
   };
   if (const auto turbo = TurboLoaded(picture))
     tapes.push_back({"turbo-loader.tzx", *turbo, picture});
