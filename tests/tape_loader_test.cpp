@@ -613,6 +613,26 @@ TEST(Spectrum, EveryWayOfStoringABlock) {
   }
 }
 
+// A block that goes straight into memory leaves the registers as the ROM's
+// loading routine, reading it edge by edge, leaves them: the flag and the
+// checksum checked, A and the flags, B, DE, HL and IX (the code writes them
+// over the picture's first bytes).
+TEST(Spectrum, FlashLoadingLeavesTheRegistersTheRomLeaves) {
+  SKIP_WITHOUT_ROM();
+  const Bytes picture = loading::Picture(1);
+  const loading::TLoadingTape tape{"registers.tap",
+                                   loading::RegistersAfterLoading(picture), std::nullopt};
+  const auto flash = Load(tape), edge = Load(tape, {.FlashLoading = false});
+  ASSERT_TRUE(flash.Screen && edge.Screen) << flash.Why << edge.Why;
+  EXPECT_TRUE(flash.FlashLoaded);
+  const Bytes flashed(flash.Screen->begin(), flash.Screen->end()),
+      read(edge.Screen->begin(), edge.Screen->end());
+  EXPECT_EQ(Bytes(flashed.begin(), flashed.begin() + 10),
+            Bytes(read.begin(), read.begin() + 10));
+  EXPECT_EQ(Bytes(read.begin() + 10, read.end()),
+            Bytes(picture.begin() + 10, picture.end()));
+}
+
 // The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a
 // tape whose first file is code.
 // A player is moved, never copied, and takes no bytes that die with the

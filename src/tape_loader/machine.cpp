@@ -11,8 +11,9 @@ namespace tape_loader {
 namespace {
 
 constexpr std::uint16_t kScreenAddress = 0x4000;
-constexpr std::uint16_t kLdBytes = 0x0556;   // the ROM's loading routine
-constexpr std::uint16_t kLdReturn = 0x053F;  // where it ends: border, EI, RET
+constexpr std::uint16_t kLdBytes = 0x0556;     // the ROM's loading routine
+constexpr std::uint16_t kLdReturn = 0x053F;    // where it ends: border, EI, RET
+constexpr std::uint8_t kBitCountStart = 0xB0;  // B as it sets it before each bit
 constexpr TTime kInterruptLength = 32;
 
 // The ROM's edge loop, which loaders copy: INC B; RET Z; LD A,0x7F;
@@ -128,15 +129,28 @@ std::uint8_t TMachine::In(std::uint16_t Port, TTime When) {
   return static_cast<std::uint8_t>(0xA0 | keys | (Ear(When) ? 0x40 : 0));
 }
 
+// The flags of CP 1 with A: how the ROM's loading routine ends, its carry
+// set only when the checksum came to 0.
+std::uint8_t FlagsOfCompareWithOne(std::uint8_t A) {
+  const auto result = static_cast<std::uint8_t>(A - 1);
+  return static_cast<std::uint8_t>((result & 0x80) | (result == 0 ? 0x40 : 0) |
+                                   ((A & 0x0F) == 0 ? 0x10 : 0) | (A == 0x80 ? 0x04 : 0) |
+                                   0x02 | (A == 0 ? 0x01 : 0));
+}
+
 // Does what the ROM's loading routine would do with Block: checks its
 // flag against A, loads DE bytes at IX (or compares them, for VERIFY),
 // checks the checksum, and returns through the routine's ending with the
-// carry flag set for success.
+// carry flag set for success. A whole block leaves the registers as the
+// routine leaves them: A and H the checksum's sum (0 for success), F as CP 1
+// leaves it, L the checksum byte, B its count for the next bit, DE 0 and IX
+// past the bytes.
 void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
   const auto af = z80ex_get_reg(cpu_, regAF);
   const bool loading = af & 1;
   std::uint16_t ix = z80ex_get_reg(cpu_, regIX), de = z80ex_get_reg(cpu_, regDE);
   bool ok = !Block.empty() && Block[0] == af >> 8;
+  std::uint16_t afAfter = static_cast<std::uint16_t>(af & 0xFFFE);
   if (ok) {
     std::uint8_t parity = Block[0];
     std::size_t i = 0;
@@ -155,9 +169,19 @@ void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
     }
     ix = static_cast<std::uint16_t>(ix + i);
     de = static_cast<std::uint16_t>(de - i);
-    ok = ok && 1 + i < Block.size() && (parity ^ Block[1 + i]) == 0;
+    if (ok && 1 + i < Block.size()) {
+      const std::uint8_t checksum = Block[1 + i];
+      parity ^= checksum;
+      afAfter = static_cast<std::uint16_t>(parity << 8 | FlagsOfCompareWithOne(parity));
+      const auto bc = z80ex_get_reg(cpu_, regBC);
+      z80ex_set_reg(cpu_, regBC,
+                    static_cast<Z80EX_WORD>(kBitCountStart << 8 | (bc & 0xFF)));
+      z80ex_set_reg(cpu_, regHL, static_cast<Z80EX_WORD>(parity << 8 | checksum));
+    } else {
+      ok = false;
+    }
   }
-  z80ex_set_reg(cpu_, regAF, static_cast<Z80EX_WORD>((af & 0xFFFE) | (ok ? 1 : 0)));
+  z80ex_set_reg(cpu_, regAF, afAfter);
   z80ex_set_reg(cpu_, regIX, ix);
   z80ex_set_reg(cpu_, regDE, de);
   z80ex_set_reg(cpu_, regPC, kLdReturn);

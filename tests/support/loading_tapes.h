@@ -248,6 +248,38 @@ inline Bytes Banner() {
   return screen;
 }
 
+// Code at 49152 that loads the picture at 32768 with the ROM's loading
+// routine, writes over its first 10 bytes the registers the routine left
+// (F, A, C as 0: the edge's level, which flash loading does not follow, B,
+// E, D, L, H, and IX), then copies it to the screen.
+inline Bytes RegistersAfterLoading(const Bytes& picture) {
+  Bytes code = LoadBlockAt(32768, 6912);
+  made::Append(code, Bytes{
+                         0xDD, 0xE5,        // PUSH IX
+                         0xE5,              // PUSH HL
+                         0xD5,              // PUSH DE
+                         0xC5,              // PUSH BC
+                         0xF5,              // PUSH AF
+                         0x21, 0x00, 0x00,  // LD HL,0
+                         0x39,              // ADD HL,SP
+                         0x11, 0x00, 0x80,  // LD DE,32768
+                         0x01, 0x0A, 0x00,  // LD BC,10
+                         0xED, 0xB0,        // LDIR
+                         0xAF,              // XOR A
+                         0x32, 0x02, 0x80,  // LD (32770),A: C
+                         0x21, 0x00, 0x80,  // LD HL,32768
+                         0x11, 0x00, 0x40,  // LD DE,16384
+                         0x01, 0x00, 0x1B,  // LD BC,6912
+                         0xED, 0xB0,        // LDIR
+                         0x18, 0xFE,        // JR $
+                     });
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, code));
+  tape.push_back(UnguessableBlock(picture));
+  return made::Tap(tape);
+}
+
 // Code at 49152 that loads the picture straight onto the screen (black on
 // black first), then its colours in a second block; the blocks a few
 // seconds apart.
