@@ -141,30 +141,28 @@ inline Bytes RunLengths(const Bytes& bytes) {
   return packed;
 }
 
+// LD HL,Address; LD DE,16384: from Address to the screen.
+inline Bytes FromToTheScreen(unsigned address) {
+  return {0x21, std::uint8_t(address), std::uint8_t(address >> 8), 0x11, 0x00, 0x40};
+}
+
 // Code that unpacks runs (as RunLengths writes them) at Address to the
 // screen.
 inline Bytes UnpackToTheScreen(unsigned address) {
-  return {
-      0x21,
-      std::uint8_t(address),
-      std::uint8_t(address >> 8),  //        LD HL,address
-      0x11,
-      0x00,
-      0x40,  //        LD DE,16384
-      0x46,  // next:  LD B,(HL): the count
-      0x23,  //        INC HL
-      0x7E,  //        LD A,(HL): the byte
-      0x23,  //        INC HL
-      0x12,  // fill:  LD (DE),A
-      0x13,  //        INC DE
-      0x10,
-      0xFC,  //        DJNZ fill
-      0x7A,  //        LD A,D
-      0xFE,
-      0x5B,  //        CP 0x5B: at the screen's end?
-      0x20,
-      0xF3,  //        JR NZ,next
-  };
+  Bytes code = FromToTheScreen(address);
+  made::Append(code, Bytes{
+                         0x46,        // next:  LD B,(HL): the count
+                         0x23,        //        INC HL
+                         0x7E,        //        LD A,(HL): the byte
+                         0x23,        //        INC HL
+                         0x12,        // fill:  LD (DE),A
+                         0x13,        //        INC DE
+                         0x10, 0xFC,  //        DJNZ fill
+                         0x7A,        //        LD A,D
+                         0xFE, 0x5B,  //        CP 0x5B: at the screen's end?
+                         0x20, 0xF3,  //        JR NZ,next
+                     });
+  return code;
 }
 
 // The picture packed by runs, with code at 49152 that unpacks it to the
@@ -175,36 +173,6 @@ inline Bytes PackedScreen(const Bytes& picture) {
   std::vector<Bytes> tape;
   Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
   Add(tape, CodeFile(49152, CodeWith(unpack, 32, RunLengths(picture))));
-  return made::Tap(tape);
-}
-
-// Code at 49152 that waits for a frame to start, calls the ROM's loading
-// routine for a headerless block with the picture at 32768 (the block goes
-// straight into memory), and copies it to the screen at once, over two
-// frames: the copy is one burst, however a frame cuts it.
-inline Bytes LoadedByItsCode(const Bytes& picture) {
-  const Bytes load = {
-      0xFB,                    // EI
-      0x76,                    // HALT: a frame starts
-      0xDD, 0x21, 0x00, 0x80,  // LD IX,32768
-      0x11, 0x00, 0x1B,        // LD DE,6912
-      0x3E, 0xFF,              // LD A,0xFF
-      0x37,                    // SCF
-      0xCD, 0x56, 0x05,        // CALL the ROM's loading routine
-      0x21, 0x00, 0x80,        // LD HL,32768
-      0x11, 0x00, 0x40,        // LD DE,16384
-      0x01, 0x00, 0x1B,        // LD BC,6912
-      0xED, 0xB0,              // LDIR
-      0x18, 0xFE,              // JR $
-  };
-  std::vector<Bytes> tape;
-  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
-  Add(tape, CodeFile(49152, load));
-  // A byte after the checksum, as in the turbo tape: no block is a
-  // screen's length, so only loading finds the picture.
-  Bytes block = made::Data(picture);
-  block.push_back(0x55);
-  tape.push_back(block);
   return made::Tap(tape);
 }
 
@@ -232,6 +200,40 @@ inline Bytes UnguessableBlock(const Bytes& data) {
   Bytes block = made::Data(data);
   block.push_back(0x55);
   return block;
+}
+
+// Code that copies a screen's bytes from Address to the screen, then waits
+// for ever.
+inline Bytes CopyToTheScreen(unsigned address) {
+  Bytes code = FromToTheScreen(address);
+  made::Append(code, Bytes{
+                         0x01, 0x00, 0x1B,  // LD BC,6912
+                         0xED, 0xB0,        // LDIR
+                         0x18, 0xFE,        // JR $
+                     });
+  return code;
+}
+
+// Code at 49152 that waits for a frame to start, calls the ROM's loading
+// routine for a headerless block with the picture at 32768 (the block goes
+// straight into memory), and copies it to the screen at once, over two
+// frames: the copy is one burst, however a frame cuts it.
+inline Bytes LoadedByItsCode(const Bytes& picture) {
+  Bytes load = {
+      0xFB,  // EI
+      0x76,  // HALT: a frame starts
+  };
+  made::Append(load, LoadBlockAt(32768, 6912));
+  made::Append(load, CopyToTheScreen(32768));
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
+  Add(tape, CodeFile(49152, load));
+  // A byte after the checksum, as in the turbo tape: no block is a
+  // screen's length, so only loading finds the picture.
+  Bytes block = made::Data(picture);
+  block.push_back(0x55);
+  tape.push_back(block);
+  return made::Tap(tape);
 }
 
 // A loader's banner: a name in white letters two cells high on black, and
@@ -267,12 +269,8 @@ inline Bytes RegistersAfterLoading(const Bytes& picture) {
                          0xED, 0xB0,        // LDIR
                          0xAF,              // XOR A
                          0x32, 0x02, 0x80,  // LD (32770),A: C
-                         0x21, 0x00, 0x80,  // LD HL,32768
-                         0x11, 0x00, 0x40,  // LD DE,16384
-                         0x01, 0x00, 0x1B,  // LD BC,6912
-                         0xED, 0xB0,        // LDIR
-                         0x18, 0xFE,        // JR $
                      });
+  made::Append(code, CopyToTheScreen(32768));
   std::vector<Bytes> tape;
   Add(tape, Program({LoadCode(), RandomizeUsr(49152)}));
   Add(tape, CodeFile(49152, code));
