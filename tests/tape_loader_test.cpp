@@ -616,21 +616,29 @@ TEST(Spectrum, EveryWayOfStoringABlock) {
 // A block that goes straight into memory leaves the registers as the ROM's
 // loading routine, reading it edge by edge, leaves them: the flag and the
 // checksum checked, A and the flags, B, DE, HL and IX (the code writes them
-// over the picture's first bytes).
-TEST(Spectrum, FlashLoadingLeavesTheRegistersTheRomLeaves) {
+// over the picture's first bytes; R and C are the loop's own, and differ).
+// Turns of the edge loop done at once leave every register, R and C too, as
+// the turns themselves would.
+TEST(Spectrum, RegistersAsTheRomLeavesThem) {
   SKIP_WITHOUT_ROM();
   const Bytes picture = loading::Picture(1);
   const loading::TLoadingTape tape{"registers.tap",
                                    loading::RegistersAfterLoading(picture), std::nullopt};
-  const auto flash = Load(tape), edge = Load(tape, {.FlashLoading = false});
-  ASSERT_TRUE(flash.Screen && edge.Screen) << flash.Why << edge.Why;
-  EXPECT_TRUE(flash.FlashLoaded);
-  const Bytes flashed(flash.Screen->begin(), flash.Screen->end()),
-      read(edge.Screen->begin(), edge.Screen->end());
-  EXPECT_EQ(Bytes(flashed.begin(), flashed.begin() + 10),
-            Bytes(read.begin(), read.begin() + 10));
-  EXPECT_EQ(Bytes(read.begin() + 10, read.end()),
-            Bytes(picture.begin() + 10, picture.end()));
+  const auto registers = [&](const tape_loader::TLoadOptions& options) {
+    const auto loaded = Load(tape, options);
+    EXPECT_TRUE(loaded.Screen) << loaded.Why;
+    if (!loaded.Screen) return Bytes{};
+    EXPECT_EQ(Bytes(loaded.Screen->begin() + 10, loaded.Screen->end()),
+              Bytes(picture.begin() + 10, picture.end()));
+    return Bytes(loaded.Screen->begin(), loaded.Screen->begin() + 10);
+  };
+  const Bytes skipped = registers({.FlashLoading = false}),
+              everyTurn = registers({.FlashLoading = false, .SkipEdgeLoops = false});
+  Bytes flashed = registers({});
+  EXPECT_EQ(skipped, everyTurn);
+  ASSERT_EQ(flashed.size(), 10u);
+  flashed[2] = skipped[2];  // R
+  EXPECT_EQ(flashed, skipped);
 }
 
 // The BASIC loader and the LOAD command: LOAD "" CODE is typed only for a

@@ -238,7 +238,7 @@ void TMachine::RunFrame() {
     clock_ += static_cast<TTime>(z80ex_step(cpu_));
     if (readPort_) {
       readPort_ = false;
-      if (playing_) SkipEdgeLoopTurns(end);
+      if (playing_ && options_.SkipEdgeLoops) SkipEdgeLoopTurns(end);
     }
     if (!atLdBytes_) continue;
     // The ROM's loading routine was entered (its first instruction, DI, is

@@ -25,7 +25,8 @@ inline constexpr TTime kMostMachineTime = 120 * kTStatesPerSecond;
 inline constexpr TTime kRunAfterTheTape = 2 * kTStatesPerSecond;
 
 struct TLoadOptions {
-  bool FlashLoading = true;  // standard blocks go straight into memory
+  bool FlashLoading = true;   // standard blocks go straight into memory
+  bool SkipEdgeLoops = true;  // turns of an edge loop that see no edge are done at once
   TTime MostMachineTime = kMostMachineTime;
 };
 

@@ -252,8 +252,8 @@ inline Bytes Banner() {
 
 // Code at 49152 that loads the picture at 32768 with the ROM's loading
 // routine, writes over its first 10 bytes the registers the routine left
-// (F, A, C as 0: the edge's level, which flash loading does not follow, B,
-// E, D, L, H, and IX), then copies it to the screen.
+// (F, A, R in place of C, B, E, D, L, H, and IX), then copies it to the
+// screen.
 inline Bytes RegistersAfterLoading(const Bytes& picture) {
   Bytes code = LoadBlockAt(32768, 6912);
   made::Append(code, Bytes{
@@ -267,8 +267,8 @@ inline Bytes RegistersAfterLoading(const Bytes& picture) {
                          0x11, 0x00, 0x80,  // LD DE,32768
                          0x01, 0x0A, 0x00,  // LD BC,10
                          0xED, 0xB0,        // LDIR
-                         0xAF,              // XOR A
-                         0x32, 0x02, 0x80,  // LD (32770),A: C
+                         0xED, 0x5F,        // LD A,R
+                         0x32, 0x02, 0x80,  // LD (32770),A: over C
                      });
   made::Append(code, CopyToTheScreen(32768));
   std::vector<Bytes> tape;
