@@ -280,6 +280,11 @@ TEST(Snapshots, SzxBanksPackedOrNotAndPalettes) {
     made::Append(withPalette, palette);
     ExpectScreen(TFormat::Szx, made::Szx(memory, {.packed = packed, .palette = palette}),
                  withPalette);
+    // A palette kept but not in use: the plain screen.
+    ExpectScreen(
+        TFormat::Szx,
+        made::Szx(memory, {.packed = packed, .palette = palette, .paletteOn = false}),
+        shown);
   }
   // Port 0x7FFD means nothing to a 48K machine.
   ExpectScreen(TFormat::Szx, made::Szx(memory, {.machine = 1, .port7ffd = 0x08}), shown);
@@ -421,6 +426,29 @@ TEST(Disks, Plus3ScreenThroughTheDirectory) {
   Bytes wrongCount = made::Plus3Dsk(Plus3Files(screen));
   wrongCount[256 + 0x15] = 40;  // more sectors than the track holds, or its list can
   ExpectNone(TFormat::Dsk, wrongCount, "track");
+}
+
+// Two-sided +3 disks, the file system going on from side to side as the
+// disk specification's sidedness says (alternate sides: the directory
+// already on cylinder 0's second side; successive sides: the screen on the
+// second side, from cylinder 0 back out); and a screen file of two
+// extents that the directory lists last first.
+TEST(Disks, Plus3SidesAndExtents) {
+  const Bytes screen = Screen(23);
+  for (const unsigned sidedness : {1u, 2u})
+    for (const bool extended : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "sidedness " << sidedness
+                                      << (extended ? ", extended" : ", standard"));
+      ExpectScreen(
+          TFormat::Dsk,
+          made::Plus3Dsk(Plus3Files(screen),
+                         {.tracks = 3, .sidedness = sidedness, .extended = extended}),
+          screen);
+    }
+  Bytes longFile = plus3dos::Headed(screen);
+  made::Append(longFile, Bytes(12 << 10, 0x55));  // more than the 6912 bytes: 19 KiB
+  ExpectScreen(TFormat::Dsk,
+               made::Plus3Dsk({{"SCREEN", longFile}}, {.extentsReversed = true}), screen);
 }
 
 // Snapshots and disks cut short at every byte: a screen only where it is

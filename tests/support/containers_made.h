@@ -302,7 +302,8 @@ struct SzxOptions {
   std::uint8_t port7ffd = 0;
   bool packed = false;
   std::optional<std::uint8_t> portFF = {};  // SCLD
-  std::optional<Bytes> palette = {};        // PLTT, palette on
+  std::optional<Bytes> palette = {};        // PLTT
+  bool paletteOn = true;                    // PLTT's flags: the palette in use
   std::optional<Bytes> bank5Instead = {};   // a RAMP body's bytes of bank 5, as given
 };
 inline Bytes Szx(const Memory& memory, const SzxOptions& options) {
@@ -312,7 +313,7 @@ inline Bytes Szx(const Memory& memory, const SzxOptions& options) {
   Append(szx, Tagged("SPCR", Bytes{0, options.port7ffd, 0, 0, 0, 0, 0, 0}));
   if (options.portFF) Append(szx, Tagged("SCLD", Bytes{0, *options.portFF}));
   if (options.palette) {
-    Bytes body{1, 0};
+    Bytes body{static_cast<std::uint8_t>(options.paletteOn ? 1 : 0), 0};
     Append(body, *options.palette);
     Append(szx, Tagged("PLTT", body));
   }
@@ -400,9 +401,15 @@ inline Bytes Scl(const std::vector<DiskFile>& files) {
 // A +3 disk in a DSK image: 40 tracks (unless told), one side, 9 sectors of 512 bytes
 // with IDs 1 to 9 (stored in the image in the order given), one reserved
 // track, 1 KiB blocks, a 2-block directory of 32-byte entries. Files are
-// given whole (a +3DOS header and the bytes) and take blocks from 2 on.
+// given whole (a +3DOS header and the bytes) and take blocks from 2 on. On
+// two sides, the disk specification's sidedness says how the file system
+// goes on from one track to the next: 1, alternate sides (cylinder 0 side
+// 0, then side 1, then cylinder 1); 2, successive sides (side 0's tracks
+// out, then side 1's back from cylinder 0).
 struct Plus3Options {
-  unsigned tracks = 40;
+  unsigned tracks = 40;          // a side
+  unsigned sidedness = 0;        // 0: one side; 1 or 2: two
+  bool extentsReversed = false;  // a file's directory entries, last extent first
   bool extended = false;
   std::vector<unsigned> sectorOrder{1, 2, 3, 4, 5, 6, 7, 8, 9};
   bool withSpecification = true;
@@ -412,21 +419,37 @@ struct Plus3Options {
 inline Bytes Plus3Dsk(const std::vector<std::pair<std::string, Bytes>>& files,
                       const Plus3Options& options = {}) {
   const auto kTracks = static_cast<std::uint8_t>(options.tracks);
+  const unsigned sides = options.sidedness == 0 ? 1 : 2;
   constexpr unsigned kSectors = 9, kSectorBytes = 512, kBlock = 1024;
-  // The disk as logical sectors: track t, sector s (0-based) at t*9+s.
-  Bytes disk(std::size_t{kTracks} * kSectors * kSectorBytes, 0xE5);
+  // The disk as logical sectors: logical track t, sector s (0-based) at t*9+s.
+  Bytes disk(std::size_t{kTracks} * sides * kSectors * kSectorBytes, 0xE5);
   if (options.withSpecification) {
-    const Bytes spec{0, 0,    kTracks, static_cast<std::uint8_t>(kSectors), 2, 1, 3,
-                     2, 0x2A, 0x52};
+    const Bytes spec{static_cast<std::uint8_t>(sides == 2 ? 3 : 0),
+                     static_cast<std::uint8_t>(options.sidedness),
+                     kTracks,
+                     static_cast<std::uint8_t>(kSectors),
+                     2,
+                     1,
+                     3,
+                     2,
+                     0x2A,
+                     0x52};
     std::copy(spec.begin(), spec.end(), disk.begin());
   }
+  // The logical track that a cylinder's side holds.
+  const auto logical = [&](unsigned cylinder, unsigned side) {
+    if (options.sidedness == 1) return cylinder * 2 + side;
+    return side * options.tracks + cylinder;
+  };
   const std::size_t dataArea = kSectors * kSectorBytes;  // after the reserved track
   // Each directory entry, an extent, holds 16 blocks (16 KiB) of a file and
   // the count of its 128-byte records in them.
   unsigned nextBlock = 2, entries = 0;
   for (const auto& [name, bytes] : files) {
     const unsigned blocks = static_cast<unsigned>((bytes.size() + kBlock - 1) / kBlock);
-    for (unsigned extent = 0; extent * 16 < blocks; ++extent, ++entries) {
+    const unsigned extents = (blocks + 15) / 16;
+    for (unsigned i = 0; i < extents; ++i, ++entries) {
+      const unsigned extent = options.extentsReversed ? extents - 1 - i : i;
       Bytes entry(32, 0);
       std::string padded = name;
       padded.resize(11, ' ');
@@ -450,42 +473,45 @@ inline Bytes Plus3Dsk(const std::vector<std::pair<std::string, Bytes>>& files,
     Append(image, "EXTENDED CPC DSK File\r\nDisk-Info\r\n");
     image.resize(0x30, 0);
     image.push_back(kTracks);
-    image.push_back(1);
+    image.push_back(static_cast<std::uint8_t>(sides));
     Number(image, 0, 2);
     image.resize(0x34, 0);
-    for (unsigned t = 0; t < kTracks; ++t)
+    for (unsigned t = 0; t < kTracks * sides; ++t)
       image.push_back(static_cast<std::uint8_t>(trackBytes / 256));
   } else {
     Append(image, "MV - CPCEMU Disk-File\r\nDisk-Info\r\n");
     image.resize(0x30, 0);
     image.push_back(kTracks);
-    image.push_back(1);
+    image.push_back(static_cast<std::uint8_t>(sides));
     Number(image, static_cast<std::uint32_t>(trackBytes), 2);
   }
   image.resize(256, 0);
-  for (unsigned t = 0; t < kTracks; ++t) {
-    std::vector<unsigned> ids = options.sectorOrder;
-    if (t == options.dropTrack)
-      for (const unsigned gone : options.dropSectors) std::erase(ids, gone);
-    Bytes track;
-    Append(track, "Track-Info\r\n");
-    track.resize(0x10, 0);
-    Append(track, Bytes{static_cast<std::uint8_t>(t), 0, 0, 0, 2,
-                        static_cast<std::uint8_t>(ids.size()), 0x4E, 0xE5});
-    for (const unsigned id : ids) {
-      Append(track, Bytes{static_cast<std::uint8_t>(t), 0, static_cast<std::uint8_t>(id),
-                          2, 0, 0});
-      Number(track, options.extended ? kSectorBytes : 0, 2);
+  // The image holds each cylinder's sides in turn.
+  for (unsigned c = 0; c < kTracks; ++c)
+    for (unsigned side = 0; side < sides; ++side) {
+      const unsigned t = logical(c, side);
+      std::vector<unsigned> ids = options.sectorOrder;
+      if (t == options.dropTrack)
+        for (const unsigned gone : options.dropSectors) std::erase(ids, gone);
+      Bytes track;
+      Append(track, "Track-Info\r\n");
+      track.resize(0x10, 0);
+      Append(track, Bytes{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(side),
+                          0, 0, 2, static_cast<std::uint8_t>(ids.size()), 0x4E, 0xE5});
+      for (const unsigned id : ids) {
+        Append(track, Bytes{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(side),
+                            static_cast<std::uint8_t>(id), 2, 0, 0});
+        Number(track, options.extended ? kSectorBytes : 0, 2);
+      }
+      track.resize(256, 0);
+      for (const unsigned id : ids) {
+        const auto at = disk.begin() + static_cast<std::ptrdiff_t>(
+                                           (t * kSectors + id - 1) * kSectorBytes);
+        track.insert(track.end(), at, at + kSectorBytes);
+      }
+      track.resize(trackBytes, 0);
+      Append(image, track);
     }
-    track.resize(256, 0);
-    for (const unsigned id : ids) {
-      const auto at = disk.begin() +
-                      static_cast<std::ptrdiff_t>((t * kSectors + id - 1) * kSectorBytes);
-      track.insert(track.end(), at, at + kSectorBytes);
-    }
-    track.resize(trackBytes, 0);
-    Append(image, track);
-  }
   return image;
 }
 
