@@ -492,6 +492,25 @@ TEST(ScreenChoice, TheScreenShownLongest) {
   EXPECT_FALSE(unchanged.Chosen(View(shown), 2 * kSecond));
 }
 
+// One burst must write a whole bitmap's worth of distinct bytes: half a
+// screen, or all but one byte of it, even written twice, is no screen.
+TEST(ScreenChoice, ABurstWritesMostOfTheScreen) {
+  const Bytes start(tape_loader::kScreenBytes, 0), picture = loading::Picture(0);
+  const struct {
+    std::size_t Bytes;
+    int Times;
+    bool Counts;
+  } cases[] = {{3456, 1, false}, {6143, 2, false}, {6144, 1, true}};
+  for (const auto& [bytes, times, counts] : cases) {
+    SCOPED_TRACE(bytes);
+    Bytes shown = start;
+    tape_loader::TScreenChoice choice(View(start));
+    for (int i = 0; i < times; ++i) Draw(choice, shown, picture, 6912 - bytes, 6912);
+    choice.EndOfBurst(View(shown), kSecond);
+    EXPECT_EQ(choice.Chosen(View(shown), 5 * kSecond).has_value(), counts);
+  }
+}
+
 // A picture put in in two passes, its pixels, then its colours a few
 // seconds later over several frames, counts as the whole picture once both
 // are in: over colours that hid its pixels, and over colours that showed
