@@ -238,6 +238,23 @@ TEST(TapePlayer, GeneralizedData) {
             expected.Stretches);
 }
 
+// A direct recording as long as TZX allows of a mebibyte and more: every
+// sample is played, at its own moment.
+TEST(TapePlayer, LongDirectRecordings) {
+  constexpr std::size_t kBytes = (1 << 20) + 3;
+  Bytes direct{0x15};
+  made::Number(direct, 79, 2);  // T-states a sample
+  made::Number(direct, 0, 2);   // no pause
+  direct.push_back(8);
+  made::Number(direct, static_cast<std::uint32_t>(kBytes), 3);
+  Bytes samples(kBytes, 0);
+  samples.back() = 0x0F;  // the last four samples high
+  made::Append(direct, samples);
+  TExpected expected;
+  expected.Level(79 * (kBytes * 8 - 4), false).Level(79 * 4, true);
+  EXPECT_EQ(Played(containers::TFormat::Tzx, made::Tzx({direct})), expected.Stretches);
+}
+
 // A tape that jumps to itself without a pulse, or loops over pulses of no
 // length, plays nothing and ends; one that plays a tone for ever does not.
 TEST(TapePlayer, EndlessTapes) {
