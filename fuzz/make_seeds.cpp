@@ -34,6 +34,10 @@ Bytes Screen() {
 int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   for (const auto& tape : loading::LoadingTapes())
     if (tape.Name.ends_with(".tzx")) Seed(Edges, tape.Name, 0, tape.File, 10);
+  // A block in each way a tape stores it, after a standard block.
+  for (const auto stored : loading::kEveryStorage)
+    Seed(Edges, "stored-" + loading::NameOf(stored), 0,
+         loading::ScreenInHalvesStored(loading::Picture(2), stored, 1), 10);
   // A CSW recording (0x18) of four pulses, packed by zlib, then
   // generalized data (0x19): two pilot symbols in two runs, a data stream
   // of three one-bit symbols.
