@@ -618,10 +618,8 @@ TEST(Spectrum, TurboBlocksWithAnyPilot) {
     for (const unsigned pauseMs : {0u, 1000u}) {
       SCOPED_TRACE(std::to_string(pilot) + " pulses of pilot, " +
                    std::to_string(pauseMs) + " ms pause");
-      std::vector<Bytes> blocks;
-      for (const auto& block : loading::ScreenInHalvesBlocks(picture))
-        blocks.push_back(loading::Turbo(block, {.Pulses = pilot}, pauseMs));
-      const auto loaded = Load({"turbo.tzx", made::Tzx(blocks), picture});
+      const auto loaded =
+          Load({"turbo.tzx", loading::TurboAtRomSpeed(picture, pilot, pauseMs), picture});
       ASSERT_TRUE(loaded.Screen) << loaded.Why;
       EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);
     }

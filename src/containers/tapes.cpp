@@ -56,6 +56,15 @@ bool NearTheRoms(std::uint32_t Length, std::uint32_t Roms) {
   return Length * 8 >= Roms * 7 && Length * 8 <= Roms * 9;
 }
 
+// Whether the words from At on are pulse lengths near the ROM's, in turn.
+bool NearTheRoms(TBytes Bytes, std::size_t At, std::span<const std::uint32_t> Roms) {
+  for (std::size_t i = 0; i < Roms.size(); ++i) {
+    const auto length = Bytes.Word(At + 2 * i);
+    if (!length || !NearTheRoms(*length, Roms[i])) return false;
+  }
+  return true;
+}
+
 // The loading screen among a tape's blocks: the data block right after the
 // first header of a CODE file of 6912 bytes at 16384; failing that, as a
 // guess, the first data block of a screen's length at the ROM's speed,
@@ -217,11 +226,7 @@ std::string ForEachTzxBlock(TBytes File, TVisit Visit) {
 // each a word from Body on) are the ROM's, near enough for it to read.
 bool IsRomSpeedTurbo(TBytes File, std::size_t Body) {
   constexpr std::uint32_t kRoms[] = {2168, 667, 735, 855, 1710};
-  for (std::size_t i = 0; i < std::size(kRoms); ++i) {
-    const auto length = File.Word(Body + 2 * i);
-    if (!length || !NearTheRoms(*length, kRoms[i])) return false;
-  }
-  return true;
+  return NearTheRoms(File, Body, kRoms);
 }
 
 // The blocks are read in the order they are stored: jumps and loops are
@@ -257,13 +262,8 @@ std::optional<TData> PzxData(TBytes Body) {
 // Whether a PZX data block's bits are the ROM's: two pulses for each, of
 // the ROM's lengths for a 0 and for a 1.
 bool IsRomSpeedPzx(TBytes Body) {
-  if (Body.Byte(6) != 2 || Body.Byte(7) != 2) return false;
   constexpr std::uint32_t kRoms[] = {855, 855, 1710, 1710};
-  for (std::size_t i = 0; i < std::size(kRoms); ++i) {
-    const auto length = Body.Word(8 + 2 * i);
-    if (!length || !NearTheRoms(*length, kRoms[i])) return false;
-  }
-  return true;
+  return Body.Byte(6) == 2u && Body.Byte(7) == 2u && NearTheRoms(Body, 8, kRoms);
 }
 
 // Visit is called with each PZX block's tag's offset and body; the answer

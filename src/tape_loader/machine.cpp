@@ -177,8 +177,6 @@ void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
       z80ex_set_reg(cpu_, regBC,
                     static_cast<Z80EX_WORD>(kBitCountStart << 8 | (bc & 0xFF)));
       z80ex_set_reg(cpu_, regHL, static_cast<Z80EX_WORD>(parity << 8 | checksum));
-    } else {
-      ok = false;
     }
   }
   z80ex_set_reg(cpu_, regAF, afAfter);

@@ -651,13 +651,14 @@ inline Bytes NoiseForever() {
   return made::Tap(tape);
 }
 
-// ScreenInHalves with every block a turbo block of the ROM's timings and
-// 5000 pulses of pilot, as homebrew writers store them: the ROM reads each
-// edge by edge.
-inline Bytes TurboAtRomSpeed(const Bytes& picture) {
+// ScreenInHalves with every block a turbo block of the ROM's timings, by
+// default with 5000 pulses of pilot, as homebrew writers store them: the
+// ROM reads each edge by edge.
+inline Bytes TurboAtRomSpeed(const Bytes& picture, unsigned pilot = 5000,
+                             unsigned pauseMs = 1000) {
   std::vector<Bytes> blocks;
   for (const auto& block : ScreenInHalvesBlocks(picture))
-    blocks.push_back(Turbo(block, {.Pulses = 5000}, 1000));
+    blocks.push_back(Turbo(block, {.Pulses = pilot}, pauseMs));
   return made::Tzx(blocks);
 }
 
