@@ -17,6 +17,7 @@
 #include "support/real_screens.h"
 #include "support/screen_formula.h"
 #include "tape_player.h"
+#include "ula.h"
 
 namespace {
 
@@ -716,3 +717,78 @@ TEST(Spectrum, RealTapes) {
 }
 
 }  // namespace
+
+// Code in the memory the ULA shares with the screen is held off while the
+// ULA reads it: a loop counts the turns it makes in a frame within a few of
+// Fuse's count on the same tape (1575, against 1966 when nothing is held
+// off), its accesses and the inner T-states of its jump held off.
+TEST(Spectrum, TimingInSharedMemory) {
+  SKIP_WITHOUT_ROM();
+  const Bytes picture = loading::Picture(2);
+  const auto loaded =
+      Load({"turns.tap", loading::TurnsInSharedMemory(picture), std::nullopt});
+  ASSERT_TRUE(loaded.Screen) << loaded.Why;
+  const auto turns =
+      static_cast<unsigned>((*loaded.Screen)[0] | (*loaded.Screen)[1] << 8);
+  EXPECT_NEAR(turns, 1575, 10);
+  EXPECT_EQ(Bytes(loaded.Screen->begin() + 2, loaded.Screen->end()),
+            Bytes(picture.begin() + 2, picture.end()));
+}
+
+// The ULA's hold on the processor and the floating bus, at the T-states
+// that Fuse and tests on real machines give: the first held-off access at
+// 14335 after the interrupt (6, 5, 4, 3, 2, 1, 0, 0 through each eight
+// T-states, 128 of each 224-T-state line, 192 lines), and an I/O cycle held
+// as its address and port say (C:1 C:3 for the ULA's port at a contended
+// address, N:1 C:3 at another; C:1 C:1 C:1 C:1 for another port at a
+// contended address, N:4 at another); the first screen byte on the bus at
+// 14338: pixels, colours, the next pixels, the next colours, then idle.
+TEST(Ula, HoldsAndTheFloatingBusAsTimedOnTheMachine) {
+  namespace ula = tape_loader::ula;
+  constexpr tape_loader::TTime kFirst = 14335, kLine = 224, kFrame = 69888;
+  const std::pair<tape_loader::TTime, unsigned> delays[] = {
+      {kFirst - 1, 0},           {kFirst, 6},
+      {kFirst + 1, 5},           {kFirst + 5, 1},
+      {kFirst + 6, 0},           {kFirst + 7, 0},
+      {kFirst + 8, 6},           {kFirst + 120, 6},
+      {kFirst + 127, 0},         {kFirst + 128, 0},
+      {kFirst + kLine, 6},       {kFirst + 191 * kLine + 3, 3},
+      {kFirst + 192 * kLine, 0}, {kFrame + kFirst + 2, 4},
+  };
+  for (const auto& [when, delay] : delays)
+    EXPECT_EQ(ula::ContentionDelay(when), delay) << when;
+  const std::tuple<std::uint16_t, tape_loader::TTime, tape_loader::TTime> ports[] = {
+      {0x00FE, kFirst, kFirst + 3 + 5},        // N:1, then held 5 at 14336
+      {0x7FFE, kFirst, kFirst + 6 + 3},        // held 6, then at 14342 none
+      {0x00FF, kFirst, kFirst + 3},            // never held
+      {0x40FF, kFirst, kFirst + 6 + 3 + 6},    // held 6, none at 14342, 6 at 14343
+      {0x7FFE, kFirst - 20, kFirst - 20 + 3},  // the border: never held
+  };
+  for (const auto& [port, start, sampled] : ports)
+    EXPECT_EQ(ula::PortSampled(port, start), sampled)
+        << std::hex << port << std::dec << " " << start;
+
+  Bytes screen(formula::kScreenBytes, 0);
+  screen[0] = 0x11, screen[formula::kBitmapBytes] = 0x22;
+  screen[1] = 0x33, screen[formula::kBitmapBytes + 1] = 0x44;
+  screen[2] = 0x55, screen[formula::BitmapOffset(0, 1)] = 0x66;
+  screen[formula::BitmapOffset(8 * 31, 191)] = 0x77;
+  const std::span<const std::uint8_t, formula::kScreenBytes> view(screen.data(),
+                                                                  screen.size());
+  const std::pair<tape_loader::TTime, std::uint8_t> bus[] = {
+      {14337, 0xFF},
+      {14338, 0x11},
+      {14339, 0x22},
+      {14340, 0x33},
+      {14341, 0x44},
+      {14342, 0xFF},
+      {14345, 0xFF},
+      {14346, 0x55},
+      {14338 + kLine, 0x66},
+      {14338 + 191 * kLine + 15 * 8 + 2, 0x77},
+      {14338 + 192 * kLine, 0xFF},
+      {kFrame + 14338, 0x11},
+  };
+  for (const auto& [when, byte] : bus)
+    EXPECT_EQ(ula::FloatingBus(when, view), byte) << when;
+}

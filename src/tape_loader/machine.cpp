@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ula.h"
+
 namespace tape_loader {
 namespace {
 
@@ -22,8 +24,15 @@ constexpr TTime kInterruptLength = 32;
 constexpr std::uint8_t kEdgeLoop[] = {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
                                       0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3};
 constexpr std::uint16_t kEdgeLoopAfterIn = 6;  // where the code goes on after it
-constexpr TTime kEdgeLoopTurn = 59;
+constexpr std::uint16_t kEdgeLoopPort = 0x7FFE;
+// From the T-state its IN samples the port to the start of the next turn's
+// I/O cycle: the IN's last T-state, RRA to JR Z (32), then INC B to the IN's
+// operand (23). With the I/O cycle's first three a turn is 59 T-states,
+// more where the ULA holds the cycle off.
+constexpr TTime kEdgeLoopSampleToNextIo = 56;
 constexpr int kEdgeLoopInstructions = 9;
+// A memory cycle's T-states: an opcode fetch's, and any other's.
+constexpr TTime kFetchCycle = 4, kMemoryCycle = 3;
 
 // The ROM is ready for keys a second after it first takes an interrupt.
 constexpr int kSettleFrames = 50;
@@ -66,23 +75,32 @@ class TMachine {
   TLoaded Run();
 
  private:
-  static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD Address, int Fetch,
+  static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT* Cpu, Z80EX_WORD Address, int Fetch,
                                void* Self) {
     auto* machine = static_cast<TMachine*>(Self);
+    machine->MemoryCycle(Cpu, Address, Fetch ? kFetchCycle : kMemoryCycle);
+    if (Fetch) machine->fetchedAt_ = Address;
     if (Fetch && Address == kLdBytes) machine->atLdBytes_ = true;
     return machine->memory_[Address];
   }
-  static void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD Address, Z80EX_BYTE Value,
+  static void WriteMemory(Z80EX_CONTEXT* Cpu, Z80EX_WORD Address, Z80EX_BYTE Value,
                           void* Self) {
-    static_cast<TMachine*>(Self)->Write(Address, Value);
+    auto* machine = static_cast<TMachine*>(Self);
+    machine->MemoryCycle(Cpu, Address, kMemoryCycle);
+    machine->Write(Address, Value);
   }
   static Z80EX_BYTE ReadPort(Z80EX_CONTEXT* Cpu, Z80EX_WORD Port, void* Self) {
     auto* machine = static_cast<TMachine*>(Self);
-    machine->lastIn_ = machine->clock_ + static_cast<TTime>(z80ex_op_tstate(Cpu));
+    machine->lastIn_ = machine->PortCycle(Cpu, Port);
     machine->readPort_ = true;
     return machine->In(Port, machine->lastIn_);
   }
-  static void WritePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+  static void WritePort(Z80EX_CONTEXT* Cpu, Z80EX_WORD Port, Z80EX_BYTE Value,
+                        void* Self) {
+    auto* machine = static_cast<TMachine*>(Self);
+    machine->PortCycle(Cpu, Port);
+    if (!(Port & 1)) machine->earOutput_ = Value & 0x10;
+  }
   // Nothing drives the data bus during an interrupt: IM 2 reads 0xFF.
   static Z80EX_BYTE ReadInterruptVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
@@ -92,6 +110,11 @@ class TMachine {
     if (choice_ && Address < kScreenAddress + kScreenBytes)
       choice_->Wrote(Address - kScreenAddress);
   }
+  TTime Step();
+  TTime HeldOffJump(TTime Clean) const;
+  TTime CycleStart(Z80EX_CONTEXT* Cpu) const;
+  void MemoryCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Address, TTime Length);
+  TTime PortCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Port);
   std::uint8_t In(std::uint16_t Port, TTime When);
   bool Ear(TTime Now) { return playing_ && tape_.LevelAt(TapeTime(Now)); }
 
@@ -115,18 +138,93 @@ class TMachine {
   int interrupts_ = 0, framesSinceReady_ = 0;
   bool typed_ = false, playing_ = false, flashLoaded_ = false;
   bool atLdBytes_ = false, readPort_ = false;
-  TTime lastIn_ = 0;  // when the last port read sampled
+  TTime lastIn_ = 0;    // when the last port read sampled
+  TTime cycleEnd_ = 0;  // when the instruction's last memory or I/O cycle ended
+  TTime heldOff_ = 0;   // T-states the ULA held the instruction's memory cycles off
+  std::uint16_t fetchedAt_ = 0;  // where the instruction's opcode was fetched
+  bool earOutput_ = false;       // bit 4 of the last write to the ULA's port
   TTime playedFrom_ = 0, skipped_ = 0;
   std::size_t blocksBegun_ = 0;  // the tape's blocks whose start the choice has seen
   std::optional<TScreenChoice> choice_;
 };
 
+// When the processor's memory or I/O cycle that z80ex reports now starts.
+// z80ex reports an instruction's second operand read at the time of its
+// first; a cycle starts where the one before it ended, at the earliest.
+TTime TMachine::CycleStart(Z80EX_CONTEXT* Cpu) const {
+  return std::max(clock_ + static_cast<TTime>(z80ex_op_tstate(Cpu)), cycleEnd_);
+}
+
+// A memory cycle at Address: held off while the ULA reads the screen, when
+// the address is in the memory it shares. (Only those cycles are timed: a
+// cycle elsewhere that z80ex reports early only hides, from the cycle
+// after it, that it started early; both are in one instruction's operand.)
+void TMachine::MemoryCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Address, TTime Length) {
+  if (!ula::IsContended(Address)) return;
+  const TTime start = CycleStart(Cpu);
+  const unsigned delay = ula::ContentionDelay(start);
+  if (delay) z80ex_w_states(Cpu, delay);
+  heldOff_ += delay;
+  cycleEnd_ = start + delay + Length;
+}
+
+// A relative jump that is taken (JR, JR cc, DJNZ) ends with five T-states
+// in which the processor keeps its displacement's address on the bus: the
+// ULA holds each off as it holds a memory cycle. z80ex does not report
+// them; Step, which knows the instruction run and its T-states (Clean, less
+// the hold-offs), adds them. Other instructions' inner T-states are not
+// held off here.
+TTime TMachine::HeldOffJump(TTime Clean) const {
+  const std::uint8_t opcode = memory_[fetchedAt_];
+  const bool jump = opcode == 0x18 || (opcode & 0xE7) == 0x20;
+  const bool taken = (jump && Clean == 12) || (opcode == 0x10 && Clean == 13);
+  const auto displacement = static_cast<std::uint16_t>(fetchedAt_ + 1);
+  if (!taken || !ula::IsContended(displacement)) return 0;
+  TTime t = cycleEnd_, held = 0;
+  for (int inner = 0; inner < 5; ++inner) {
+    const unsigned delay = ula::ContentionDelay(t);
+    held += delay;
+    t += delay + 1;
+  }
+  return held;
+}
+
+// Runs one instruction (or prefix), the ULA's hold-offs counted; its T-states.
+TTime TMachine::Step() {
+  cycleEnd_ = clock_;
+  heldOff_ = 0;
+  fetchedAt_ = 0;
+  const auto states = static_cast<TTime>(z80ex_step(cpu_));
+  if (!ula::IsContended(fetchedAt_)) return states;
+  return states + HeldOffJump(states - heldOff_);
+}
+
+// An I/O cycle at Port, held off as the ULA holds it; returns when it
+// samples the port. z80ex reports the cycle a T-state after it starts, and
+// counts its four T-states itself.
+TTime TMachine::PortCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Port) {
+  const TTime start =
+      std::max(clock_ + static_cast<TTime>(z80ex_op_tstate(Cpu)) - 1, cycleEnd_);
+  const TTime sampled = ula::PortSampled(Port, start);
+  constexpr TTime kUnheldSample = 3;
+  const auto held = static_cast<unsigned>(sampled - start - kUnheldSample);
+  if (held) z80ex_w_states(Cpu, held);
+  heldOff_ += held;
+  cycleEnd_ = sampled + 1;
+  return sampled;
+}
+
+// The ULA answers even ports: the keyboard's half-rows that the address
+// selects, and in bit 6 the EAR input, which on this issue of the board
+// also shows the EAR output (bit 4 of the last write), as Fuse has it. Odd
+// ports read the floating bus.
 std::uint8_t TMachine::In(std::uint16_t Port, TTime When) {
-  if (Port & 1) return 0xFF;  // no interface: the idle bus
+  if (Port & 1) return ula::FloatingBus(When, Screen());
   std::uint8_t keys = 0x1F;
   for (int row = 0; row < 8; ++row)
     if (!(Port >> (8 + row) & 1)) keys &= keyRows_[static_cast<std::size_t>(row)];
-  return static_cast<std::uint8_t>(0xA0 | keys | (Ear(When) ? 0x40 : 0));
+  const bool ear = Ear(When) != earOutput_;
+  return static_cast<std::uint8_t>(0xA0 | keys | (ear ? 0x40 : 0));
 }
 
 // The flags of CP 1 with A: how the ROM's loading routine ends, its carry
@@ -189,13 +287,16 @@ void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
 // After IN A,(0xFE) in a copy of the ROM's edge loop, with interrupts off
 // and no edge seen: the turns to come until the level changes (or B runs
 // out, or the frame ends) would each read the same level. They are done at
-// once: B, R and the time move on as those turns would move them, and the
-// last turn's IN reads the port at its own moment. What the loop's other
-// instructions leave (flags, A) is overwritten before it is used.
+// once: B, R and the time move on as those turns would move them (each IN
+// held off as the ULA holds it), and the last turn's IN reads the port at
+// its own moment. What the loop's other instructions leave (flags, A) is
+// overwritten before it is used. A loop in the memory the ULA shares runs
+// turn by turn: its every fetch may be held off.
 void TMachine::SkipEdgeLoopTurns(TTime FrameEnd) {
   const std::uint16_t pc = z80ex_get_reg(cpu_, regPC);
   const auto loop = static_cast<std::uint16_t>(pc - kEdgeLoopAfterIn);
-  if (loop > 0xFFFF - sizeof kEdgeLoop ||
+  if (loop > 0xFFFF - sizeof kEdgeLoop || ula::IsContended(loop) ||
+      ula::IsContended(static_cast<std::uint16_t>(loop + sizeof kEdgeLoop - 1)) ||
       !std::equal(std::begin(kEdgeLoop), std::end(kEdgeLoop), memory_.begin() + loop) ||
       z80ex_get_reg(cpu_, regIFF1))
     return;
@@ -204,15 +305,20 @@ void TMachine::SkipEdgeLoopTurns(TTime FrameEnd) {
   const bool edge = ((a >> 1) ^ c) & 0x20;
   const bool space = !(a & 1);  // the loop's RET NC: BREAK pressed
   if (edge || space) return;
-  const TTime sampled = TapeTime(lastIn_);
-  const TTime changes = tape_.LevelHoldsUntil(sampled);
-  const TTime untilChange = (changes - sampled + kEdgeLoopTurn - 1) / kEdgeLoopTurn;
-  const TTime untilFrameEnd = FrameEnd > clock_ ? (FrameEnd - clock_) / kEdgeLoopTurn : 0;
-  const TTime turns = std::min({untilChange, TTime{255 - b}, untilFrameEnd});
+  const TTime changes = tape_.LevelHoldsUntil(TapeTime(lastIn_));
+  if (changes <= TapeTime(lastIn_)) return;
+  TTime sampled = lastIn_, turns = 0;
+  while (turns < 255 - b) {
+    const TTime next = ula::PortSampled(kEdgeLoopPort, sampled + kEdgeLoopSampleToNextIo);
+    if (next + 1 > FrameEnd) break;
+    sampled = next;
+    ++turns;
+    if (TapeTime(sampled) >= changes) break;
+  }
   if (turns == 0) return;
-  clock_ += turns * kEdgeLoopTurn;
-  lastIn_ += turns * kEdgeLoopTurn;
-  const auto value = In(static_cast<std::uint16_t>(0x7FFE), lastIn_);
+  clock_ = sampled + 1;
+  lastIn_ = sampled;
+  const auto value = In(kEdgeLoopPort, lastIn_);
   const auto r = z80ex_get_reg(cpu_, regR);
   z80ex_set_reg(
       cpu_, regR,
@@ -225,6 +331,7 @@ void TMachine::RunFrame() {
   const TTime end = frameStart_ + kFrameTStates;
   bool interrupted = false;
   while (clock_ < end) {
+    cycleEnd_ = clock_;
     if (!interrupted && clock_ - frameStart_ < kInterruptLength) {
       if (const int taken = z80ex_int(cpu_)) {
         clock_ += static_cast<TTime>(taken);
@@ -233,7 +340,7 @@ void TMachine::RunFrame() {
         continue;
       }
     }
-    clock_ += static_cast<TTime>(z80ex_step(cpu_));
+    clock_ += Step();
     if (readPort_) {
       readPort_ = false;
       if (playing_ && options_.SkipEdgeLoops) SkipEdgeLoopTurns(end);

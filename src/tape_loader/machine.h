@@ -1,6 +1,8 @@
 // A 48K ZX Spectrum that loads a tape: the ROM, 48 KiB of RAM, the
-// keyboard and the EAR input, an interrupt every frame; nothing else of the
-// outside world. The tape's code sees only this machine's memory and ports.
+// keyboard and the EAR input, an interrupt every frame, and the ULA's hold
+// on the memory it shares with the screen and the byte it leaves on the bus
+// (ula.h); nothing else of the outside world. The tape's code sees only
+// this machine's memory and ports.
 #pragma once
 
 #include <array>

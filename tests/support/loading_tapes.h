@@ -662,6 +662,134 @@ inline Bytes TurboAtRomSpeed(const Bytes& picture, unsigned pilot = 5000,
   return made::Tzx(blocks);
 }
 
+// ---- What the ULA does to time and to the ports -------------------------
+
+// A CODE file at Address, with Program's statements to load and run it.
+inline Bytes CodeTape(unsigned address, const Bytes& code) {
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(address)}));
+  Add(tape, CodeFile(address, code));
+  return made::Tap(tape);
+}
+
+// Code that shows the picture at HL when the carry is set and the one at
+// HL + 6912 when not.
+inline Bytes ShowByCarry() {
+  return {
+      0x30, 0x05,        //        JR NC,other
+      0x11, 0x00, 0x40,  //        LD DE,16384
+      0x18, 0x07,        //        JR copy: the first picture
+      0x11, 0x00, 0x1B,  // other: LD DE,6912
+      0x19,              //        ADD HL,DE: the second
+      0x11, 0x00, 0x40,  //        LD DE,16384
+      0x01, 0x00, 0x1B,  // copy:  LD BC,6912
+      0xED, 0xB0,        //        LDIR
+      0x18, 0xFE,        //        JR $
+  };
+}
+
+// Code at 24576, in the memory the ULA shares with the screen, that counts
+// the turns of a loop between two interrupts (the ROM's interrupt counts
+// frames at 23672) into HL, then goes on with Then.
+inline Bytes CountTurnsInAFrame(const Bytes& then) {
+  Bytes code = {
+      0xFB,              //        EI
+      0x76,              //        HALT: a frame starts
+      0x3A, 0x78, 0x5C,  //        LD A,(23672): the frame
+      0x4F,              //        LD C,A
+      0x21, 0x00, 0x00,  //        LD HL,0
+      0x23,              // turn:  INC HL
+      0x3A, 0x78, 0x5C,  //        LD A,(23672)
+      0xB9,              //        CP C
+      0x28, 0xF9,        //        JR Z,turn: until the next frame
+      0xF3,              //        DI
+  };
+  made::Append(code, then);
+  return code;
+}
+inline constexpr unsigned kPicturesAfterTheCount = 24576 + 64;
+
+// The count of turns written over the picture's first two bytes, and the
+// picture shown: 1575 on Fuse 1.6.0, 1966 on a machine whose ULA holds
+// nothing off.
+inline Bytes TurnsInSharedMemory(const Bytes& picture) {
+  Bytes code = CountTurnsInAFrame({
+      0x22, 0x40, 0x60,  // LD (24640),HL: over the picture
+      0x21, 0x40, 0x60,  // LD HL,24640
+      0x37,              // SCF: the first picture
+  });
+  made::Append(code, ShowByCarry());
+  return CodeTape(24576, CodeWith(code, 64, picture));
+}
+
+// Picture when the count of turns shows the ULA's hold (fewer than half-way
+// to a machine's that holds nothing off), Other when not, as a protection
+// that times its own code would tell.
+inline constexpr unsigned kTurnsHeldOrNot = (1575 + 1966) / 2;
+inline Bytes TimedInSharedMemory(const Bytes& picture, const Bytes& other) {
+  Bytes code = CountTurnsInAFrame({
+      0x11, std::uint8_t(kTurnsHeldOrNot),
+      std::uint8_t(kTurnsHeldOrNot >> 8),  // LD DE,half-way
+      0xB7,                                // OR A
+      0xED, 0x52,                          // SBC HL,DE: carry for fewer turns
+      0x21, 0x40, 0x60,                    // LD HL,24640: the pictures
+  });
+  made::Append(code, ShowByCarry());
+  code = CodeWith(code, 64, picture);
+  made::Append(code, other);
+  return CodeTape(24576, code);
+}
+
+// Code that colours the screen with one attribute, 0x2A, then waits until
+// an odd port, which no device answers, reads it (as the ULA puts it on the
+// bus while it draws the picture: games time themselves so), and copies the
+// picture to the screen. On a bus that reads 0xFF it would wait for ever.
+inline Bytes WaitsForTheFloatingBus(const Bytes& picture) {
+  const Bytes code = {
+      0x21, 0x00, 0x58,  //        LD HL,22528
+      0x11, 0x01, 0x58,  //        LD DE,22529
+      0x01, 0xFF, 0x02,  //        LD BC,767
+      0x36, 0x2A,        //        LD (HL),0x2A
+      0xED, 0xB0,        //        LDIR
+      0xDB, 0xFF,        // wait:  IN A,(0xFF)
+      0xFE, 0x2A,        //        CP 0x2A
+      0x20, 0xFA,        //        JR NZ,wait
+      0x21, 0x20, 0x80,  //        LD HL,32800
+      0x11, 0x00, 0x40,  //        LD DE,16384
+      0x01, 0x00, 0x1B,  //        LD BC,6912
+      0xED, 0xB0,        //        LDIR
+      0x18, 0xFE,        //        JR $
+  };
+  return CodeTape(32768, CodeWith(code, 32, picture));
+}
+
+// Code that reads the EAR bit twice while the tape is silent, with the EAR
+// output (bit 4 of port 0xFE) low, then high: on an issue 3 board the
+// output shows on the input. Picture when the two differ, Other when not.
+inline Bytes EarOutputOnTheInput(const Bytes& picture, const Bytes& other) {
+  Bytes code = {
+      0xAF,              //        XOR A
+      0xD3, 0xFE,        //        OUT (0xFE),A: EAR output low
+      0x3E, 0x7F,        //        LD A,0x7F
+      0xDB, 0xFE,        //        IN A,(0xFE)
+      0x5F,              //        LD E,A
+      0x3E, 0x10,        //        LD A,0x10
+      0xD3, 0xFE,        //        OUT (0xFE),A: EAR output high
+      0x3E, 0x7F,        //        LD A,0x7F
+      0xDB, 0xFE,        //        IN A,(0xFE)
+      0xAB,              //        XOR E
+      0xE6, 0x40,        //        AND 0x40: bit 6 changed?
+      0x21, 0x40, 0x80,  //        LD HL,32832: the pictures
+      0x37,              //        SCF
+      0x20, 0x01,        //        JR NZ,show
+      0x3F,              //        CCF
+  };
+  made::Append(code, ShowByCarry());
+  code = CodeWith(code, 64, picture);
+  made::Append(code, other);
+  return CodeTape(32768, code);
+}
+
 // A made tape, what the thumbnail must show (nothing for none), and why.
 struct TLoadingTape {
   std::string Name;
@@ -683,6 +811,9 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
       {"wrong-guess.tap", WrongGuess(other, picture), picture},
       {"turbo-blocks-at-rom-speed.tzx", TurboAtRomSpeed(picture), picture},
+      {"timed-in-shared-memory.tap", TimedInSharedMemory(picture, other), picture},
+      {"waits-for-the-floating-bus.tap", WaitsForTheFloatingBus(picture), picture},
+      {"ear-output-on-the-input.tap", EarOutputOnTheInput(picture, other), picture},
   };
   if (const auto turbo = TurboLoaded(picture))
     tapes.push_back({"turbo-loader.tzx", *turbo, picture});

@@ -1,0 +1,44 @@
+#include "ula.h"
+
+namespace tape_loader::ula {
+namespace {
+
+// The ULA fetches a line's first pixel byte two T-states into its group of
+// eight: 14338 for the first line.
+constexpr TTime kFirstFetchGroup = kFirstContended + 1;
+
+std::size_t PixelByteOffset(TTime Line, TTime Column) {
+  const auto y = static_cast<std::size_t>(Line);
+  return (y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2 |
+         static_cast<std::size_t>(Column);
+}
+
+std::size_t ColourOffset(TTime Line, TTime Column) {
+  return screen::kBitmapBytes + static_cast<std::size_t>(Line / 8 * 32 + Column);
+}
+
+}  // namespace
+
+std::uint8_t FloatingBus(TTime When,
+                         std::span<const std::uint8_t, screen::kScreenBytes> Screen) {
+  const TTime inFrame = When % kFrameTStates;
+  if (inFrame < kFirstFetchGroup) return 0xFF;
+  const TTime line = (inFrame - kFirstFetchGroup) / kLineTStates;
+  const TTime inLine = (inFrame - kFirstFetchGroup) % kLineTStates;
+  if (line >= kScreenLines || inLine >= kFetchingPerLine) return 0xFF;
+  const TTime column = inLine / 8 * 2;
+  switch (inLine % 8) {
+    case 2:
+      return Screen[PixelByteOffset(line, column)];
+    case 3:
+      return Screen[ColourOffset(line, column)];
+    case 4:
+      return Screen[PixelByteOffset(line, column + 1)];
+    case 5:
+      return Screen[ColourOffset(line, column + 1)];
+    default:
+      return 0xFF;
+  }
+}
+
+}  // namespace tape_loader::ula
