@@ -3,7 +3,6 @@
 // no screens, and its output written in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -12,15 +11,18 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <set>
 
 #include "containers.h"
+#include "pictures.h"
 #include "support/containers_made.h"
 #include "support/loading_tapes.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
+#include "support/png_image.h"
 #include "support/real_screens.h"
 #include "support/screen_formula.h"
 #include "support/temp_dir.h"
@@ -57,29 +59,6 @@ Result RunThumbnailer(const std::vector<std::string>& arguments,
   std::ifstream in(errors);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
           {std::istreambuf_iterator<char>(in), {}}};
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    const auto at = 3 * static_cast<std::size_t>(y * width + x);
-    return std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
-  }
-};
-
-// The PNG file at path, read back by libpng; empty when it is no PNG.
-Image ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  Image image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) return {};
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  return image;
 }
 
 // One channel of the picture's area mean under thumbnail pixel (tx, ty) of
@@ -631,6 +610,81 @@ TEST(Thumbnailer, TapesLoadedOnASpectrum) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "scrkiv-thumbnailer: " + input +
                                ": no loading screen among its 4 data blocks\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The art scene's formats, by their names: the thumbnail at the picture's
+// own width is the picture itself (ZX-Art's examples, drawn in our colours,
+// and a gigascreen of black over bright white, which blends to 188 in each
+// channel); a file of another length than its format's is refused, and
+// one longer than its format allows (a .img disk image) before a byte of
+// it is read.
+TEST(Thumbnailer, ArtScenesFormats) {
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  made::Bytes giga(6912, 0);
+  giga.resize(6912 + 6144, 0);
+  giga.resize(13824, 0x78);
+  const std::string blend = dir.Write("blend.img", giga);
+  const Result result = RunThumbnailer({"-s", "256", blend, output});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  const Image blended = ReadPng(output);
+  ASSERT_EQ(blended.width, 256);
+  ASSERT_EQ(blended.height, 192);
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(blended.At(x, y), 0xBCBCBCu);
+
+  const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
+  if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
+    for (const char* name : {"example.mg1", "example.bsc", "example.mc", "example.3",
+                             "example.hlr", "example.bmc4"}) {
+      SCOPED_TRACE(name);
+      const std::string input = zxart + "/" + name;
+      std::ifstream in(input, std::ios::binary);
+      const made::Bytes file((std::istreambuf_iterator<char>(in)), {});
+      std::string why;
+      const auto format = pictures::FormatNamed(name);
+      ASSERT_TRUE(format);
+      const auto picture =
+          pictures::PictureOf(*format, file, pictures::OurPalette(), why);
+      ASSERT_TRUE(picture) << why;
+      const Result made =
+          RunThumbnailer({"-s", std::to_string(picture->Width), input, output});
+      ASSERT_EQ(made.status, 0) << made.errors;
+      const Image image = ReadPng(output);
+      ASSERT_EQ(image.width, picture->Width);
+      ASSERT_EQ(image.height, picture->Height);
+      std::size_t wrong = 0;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+          wrong += image.At(x, y) != picture->At(x, y);
+      EXPECT_EQ(wrong, 0u);
+    }
+  } else {
+    std::cout << "ZX-Art's examples are not tested: " << zxart
+              << "/MANIFEST.tsv is absent\n";
+  }
+
+  std::filesystem::remove(output);
+  const std::string disk = dir.Write("disk.img", made::Bytes(1 << 20, 0));
+  const Refused rows[] = {
+      {dir.Write("short.mlt", made::Bytes(100, 0)),
+       "a multicolour picture of 8 x 1 attributes of 100 bytes, not 12288"},
+      {dir.Write("long.img", made::Bytes(13825, 0)),
+       "longer than its format allows (13825 bytes)"},
+      {dir.Write("bad.mg4", made::Bytes(15616, 0)),
+       "no MultiArtist header (\"MGH\", version 1)"},
+      {disk, "longer than its format allows (1048576 bytes)"},
+  };
+  ExpectRefused(rows, dir);
+  const std::string log = dir.path() / "strace.log";
+  RunThumbnailer({"-s", "128", disk, output},
+                 {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-s", "0",
+                  "-o", log, "-e", "trace=open,openat,read,pread64"});
+  EXPECT_EQ(BytesReadFrom(disk, log), 0u);
 }
 
 }  // namespace

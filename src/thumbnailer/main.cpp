@@ -25,9 +25,11 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "containers.h"
+#include "pictures.h"
 #include "png_file.h"
 #include "thumbnail.h"
 
@@ -323,6 +325,21 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
   return std::nullopt;
 }
 
+// The picture of a file in one of the art scene's formats, which its name
+// gave: refused unread when the file is longer than the format allows (a
+// .img of another size is a disk image).
+std::optional<screen_picture::TPicture> ArtPicture(int Fd, std::size_t Size,
+                                                   pictures::TFormat Format,
+                                                   std::string& Why) {
+  if (Size > pictures::LargestFile(Format)) {
+    Why = "longer than its format allows (" + std::to_string(Size) + " bytes)";
+    return std::nullopt;
+  }
+  const auto bytes = ReadWhole(Fd, Size, Why);
+  if (!bytes) return std::nullopt;
+  return pictures::PictureOf(Format, *bytes, pictures::OurPalette(), Why);
+}
+
 // The container format of a file not named .scr: its signature (the file's
 // first bytes), else its name.
 std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Path) {
@@ -334,11 +351,11 @@ std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Pa
       Path, std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
 }
 
-// The screen file's bytes that INPUT gives: a screen file's own, or the
-// screen a tape, snapshot or disk image holds; otherwise one line on
-// standard error and nothing. A file named .scr of a size no layout has is
-// refused before a byte of it is read.
-std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
+// The picture that INPUT gives: a screen file's, one of the art scene's
+// formats (by its name), or the screen a tape, snapshot or disk image
+// holds; otherwise one line on standard error and nothing. A file named
+// .scr of a size no layout has is refused before a byte of it is read.
+std::optional<screen_picture::TPicture> ReadPicture(const std::string& Input) {
   const auto path = thumbnail::PathOf(Input);
   const auto refuse = [&](const std::string& why) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", Input.c_str(), why.c_str());
@@ -349,19 +366,24 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
   if (fd < 0) return refuse(std::strerror(errno));
   struct stat status {};
   std::optional<std::vector<std::uint8_t>> screen;
+  std::optional<screen_picture::TPicture> picture;
   std::string why;
   if (::fstat(fd, &status) != 0) {
     why = std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
     why = "not a regular file";
   } else {
-    // A file named .scr is a screen file whatever its bytes; any other may
-    // be a tape, snapshot or disk image.
+    // A file named .scr is a screen file whatever its bytes; one named as
+    // an art format is that format's; any other may be a tape, snapshot or
+    // disk image.
     const auto size = static_cast<std::size_t>(status.st_size);
-    const auto format = containers::ExtensionOf(*path) == "scr"
+    const auto art = pictures::FormatNamed(*path);
+    const auto format = containers::ExtensionOf(*path) == "scr" || art
                             ? std::nullopt
                             : ContainerFormat(fd, *path);
-    if (format)
+    if (art)
+      picture = ArtPicture(fd, size, *art, why);
+    else if (format)
       screen = ContainedScreen(fd, *path, size, *format, why);
     else if (!screen::MayHoldAScreen(size))
       why = NotAScreen(size);
@@ -369,8 +391,9 @@ std::optional<std::vector<std::uint8_t>> ReadScreen(const std::string& Input) {
       screen = ScreenFile(fd, size, why);
   }
   ::close(fd);
-  if (!screen) return refuse(why);
-  return screen;
+  if (screen) picture = screen_picture::Decode(*screen);
+  if (!picture) return refuse(why);
+  return picture;
 }
 
 }  // namespace
@@ -381,11 +404,11 @@ int main(int argc, char** argv) {
     Usage();
     return kUsageError;
   }
-  const auto file = ReadScreen(arguments->Input);
-  if (!file) return kNoThumbnail;
+  auto picture = ReadPicture(arguments->Input);
+  if (!picture) return kNoThumbnail;
   try {
-    const auto picture = thumbnail::Scale(screen_picture::Decode(*file), arguments->Size);
-    thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(picture));
+    const auto thumbnail = thumbnail::Scale(std::move(*picture), arguments->Size);
+    thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(thumbnail));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),
                  error.what());

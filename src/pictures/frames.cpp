@@ -1,0 +1,88 @@
+#include "frames.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictures {
+namespace {
+
+double ToLinear(std::uint8_t Value) {
+  const double c = Value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::uint8_t FromLinear(double Linear) {
+  const double c =
+      Linear <= 0.0031308 ? Linear * 12.92 : 1.055 * std::pow(Linear, 1 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+}
+
+std::uint8_t Channel(std::uint32_t Rgb, int Shift) {
+  return static_cast<std::uint8_t>(Rgb >> Shift);
+}
+
+}  // namespace
+
+TFrame BlankFrame(int Width, int Height) {
+  return {Width, Height,
+          std::vector<std::uint8_t>(static_cast<std::size_t>(Width) *
+                                    static_cast<std::size_t>(Height))};
+}
+
+TBitmap BitmapAt(std::span<const std::uint8_t> Bytes, std::size_t Offset) {
+  return Bytes.subspan(Offset).first<kBitmapBytes>();
+}
+
+TAttributeMap AttributesOfStrips(std::span<const std::uint8_t> Attributes, int Height) {
+  TAttributeMap map{};
+  for (int y = 0; y < screen::kHeight; ++y)
+    for (int column = 0; column < kCellColumns; ++column)
+      map[static_cast<std::size_t>(y * kCellColumns + column)] =
+          Attributes[static_cast<std::size_t>(y / Height * kCellColumns + column)];
+  return map;
+}
+
+TFrame Coloured(TBitmap Bitmap, const TAttributeMap& Attributes, bool RowsInOrder) {
+  TFrame frame = BlankFrame(screen::kWidth, screen::kHeight);
+  for (int y = 0; y < screen::kHeight; ++y) {
+    const std::size_t row = RowsInOrder ? RowInOrderOffset(y) : ScreenRowOffset(y);
+    for (int x = 0; x < screen::kWidth; ++x) {
+      const std::uint8_t attribute =
+          Attributes[static_cast<std::size_t>(y * kCellColumns + x / 8)];
+      const bool ink = Bitmap[row + static_cast<std::size_t>(x / 8)] >> (7 - x % 8) & 1;
+      frame.At(x, y) = ink ? InkOf(attribute) : PaperOf(attribute);
+    }
+  }
+  return frame;
+}
+
+TPicture Drawn(const TFrame& Frame, const TPalette& Palette) {
+  TPicture picture = screen_picture::Blank(Frame.Width, Frame.Height);
+  for (std::size_t i = 0; i < Frame.Colours.size(); ++i)
+    picture.Pixels[i] = Palette[Frame.Colours[i] & 15];
+  return picture;
+}
+
+std::uint8_t LinearMean(std::uint8_t A, std::uint8_t B) {
+  return FromLinear((ToLinear(A) + ToLinear(B)) / 2);
+}
+
+TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Palette) {
+  // Every pair of the sixteen colours, blended once.
+  std::array<std::uint32_t, 256> pairs{};
+  for (unsigned a = 0; a < 16; ++a)
+    for (unsigned b = 0; b < 16; ++b) {
+      std::uint32_t rgb = 0;
+      for (const int shift : {16, 8, 0})
+        rgb |= std::uint32_t{LinearMean(Channel(Palette[a], shift),
+                                        Channel(Palette[b], shift))}
+               << shift;
+      pairs[a << 4 | b] = rgb;
+    }
+  TPicture picture = screen_picture::Blank(First.Width, First.Height);
+  for (std::size_t i = 0; i < First.Colours.size(); ++i)
+    picture.Pixels[i] = pairs[(First.Colours[i] & 15) << 4 | (Second.Colours[i] & 15)];
+  return picture;
+}
+
+}  // namespace pictures

@@ -1,0 +1,75 @@
+// What the formats share: a frame of the Spectrum's colour numbers, the
+// bitmap's row order, attribute bytes, and frames drawn, or shown in turn.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pictures.h"
+#include "screen.h"
+
+namespace pictures {
+
+// A colour (0 to 15: the eight normal ones, then the eight bright) for each
+// pixel, rows top to bottom.
+struct TFrame {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Colours;
+  std::uint8_t& At(int X, int Y) {
+    return Colours[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
+                   static_cast<std::size_t>(X)];
+  }
+  std::uint8_t At(int X, int Y) const {
+    return Colours[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
+                   static_cast<std::size_t>(X)];
+  }
+};
+TFrame BlankFrame(int Width, int Height);
+
+inline constexpr int kCellColumns = screen::kWidth / 8;  // 32
+using screen::kBitmapBytes;
+using TBitmap = std::span<const std::uint8_t, kBitmapBytes>;
+// The bitmap that begins at Offset of Bytes, which must hold it.
+TBitmap BitmapAt(std::span<const std::uint8_t> Bytes, std::size_t Offset);
+
+// Where pixel row Y begins in a Spectrum bitmap, which interleaves its rows
+// by thirds of the screen and by the rows of its cells.
+constexpr std::size_t ScreenRowOffset(int Y) {
+  const auto y = static_cast<std::size_t>(Y);
+  return (y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2;
+}
+// Where it begins in a bitmap stored in rows top to bottom.
+constexpr std::size_t RowInOrderOffset(int Y) {
+  return static_cast<std::size_t>(Y) * static_cast<std::size_t>(kCellColumns);
+}
+
+// The attribute of each cell column of each pixel row, 32 x 192.
+using TAttributeMap = std::array<std::uint8_t, kCellColumns * screen::kHeight>;
+// Attributes one for each 8 x Height strip, in rows of 32 from the top.
+TAttributeMap AttributesOfStrips(std::span<const std::uint8_t> Attributes, int Height);
+
+// An attribute's ink and paper colours: BRIGHT picks the bright eight,
+// FLASH is left alone, as the viewer leaves it.
+constexpr std::uint8_t InkOf(std::uint8_t Attribute) {
+  return static_cast<std::uint8_t>((Attribute & 7) | (Attribute >> 3 & 8));
+}
+constexpr std::uint8_t PaperOf(std::uint8_t Attribute) {
+  return static_cast<std::uint8_t>((Attribute >> 3 & 7) | (Attribute >> 3 & 8));
+}
+
+// A 256 x 192 frame: Bitmap's pixels (rows in the screen's order, or in
+// order) in the ink and paper of their attributes.
+TFrame Coloured(TBitmap Bitmap, const TAttributeMap& Attributes,
+                bool RowsInOrder = false);
+
+// Frame drawn in Palette.
+TPicture Drawn(const TFrame& Frame, const TPalette& Palette);
+// Two frames shown in turn, as the eye sees them at 50 frames a second:
+// each channel the mean of the two in linear light (each 8-bit value
+// through the sRGB transfer function, the mean, back, rounded).
+TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Palette);
+
+}  // namespace pictures

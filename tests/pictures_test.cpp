@@ -1,0 +1,426 @@
+// The art scene's own formats: each file ZX-Art keeps as its example of a
+// format, drawn in ZX-Art's palette, is ZX-Art's own rendering pixel for
+// pixel; in ours, the same picture in our colours; pictures the tests make
+// come back as made; every length but a format's own is refused.
+#include "pictures.h"
+#include "support/png_image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/screen_formula.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using pictures::TFormat;
+using pictures::TPalette;
+using pictures::TPicture;
+
+const std::string kZxArt = SCRKIV_SHARED_DIR "/corpus/zxart";
+
+// ZX-Art's palette: 0 for a channel that is off, 205 on, 255 on and bright.
+TPalette ZxArtPalette() {
+  TPalette palette{};
+  for (unsigned i = 0; i < 16; ++i) {
+    const std::uint32_t level = i >= 8 ? 255 : 205;
+    palette[i] =
+        (i & 2 ? level << 16 : 0) | (i & 4 ? level << 8 : 0) | (i & 1 ? level : 0);
+  }
+  return palette;
+}
+
+Bytes ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A PNG's pixels as 0x00RRGGBB, rows top to bottom.
+std::vector<std::uint32_t> PixelsOf(const Image& Png) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < Png.height; ++y)
+    for (int x = 0; x < Png.width; ++x) pixels.push_back(Png.At(x, y));
+  return pixels;
+}
+
+std::vector<std::uint32_t> PixelsOf(const TPicture& Picture) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < Picture.Height; ++y)
+    for (int x = 0; x < Picture.Width; ++x) pixels.push_back(Picture.At(x, y));
+  return pixels;
+}
+
+std::size_t PixelsDiffering(const std::vector<std::uint32_t>& A,
+                            const std::vector<std::uint32_t>& B) {
+  std::size_t differing = A.size() > B.size() ? A.size() - B.size() : B.size() - A.size();
+  for (std::size_t i = 0; i < std::min(A.size(), B.size()); ++i)
+    differing += A[i] != B[i];
+  return differing;
+}
+
+struct TExample {
+  std::string File, Rendering;
+  TFormat Format;
+  bool ShownInTurn = false;  // two frames blended: ours is checked on made files
+};
+const TExample kExamples[] = {
+    {"example.img", "gigascreen.png", TFormat::Gigascreen, true},
+    {"example.mlt", "mlt.png", TFormat::Multicolour1},
+    {"example.mc", "mc.png", TFormat::Multicolour1Rows},
+    {"example.ifl", "multicolor.png", TFormat::Multicolour2},
+    {"example.mc4", "multicolor4.png", TFormat::Multicolour4},
+    {"example.mg1", "mg1.png", TFormat::MultiArtist, true},
+    {"example.mg2", "mg2.png", TFormat::MultiArtist, true},
+    {"example.mg4", "mg4.png", TFormat::MultiArtist, true},
+    {"example.mg8", "mg8.png", TFormat::MultiArtist, true},
+    {"example.bsc", "bsc.png", TFormat::BorderScreen},
+    {"example.bmc4", "bmc4.png", TFormat::BorderMulticolour4},
+    {"example.3", "tricolor.png", TFormat::Tricolour},
+    {"example.atr", "attributes.png", TFormat::Attributes},
+    {"example.hlr", "lowresgs.png", TFormat::LowResGigascreen, true},
+};
+
+// Each example, named as ZX-Art names it, in ZX-Art's palette is ZX-Art's
+// rendering; in ours, a picture of one frame shows each of ZX-Art's colours
+// as one and the same of ours.
+TEST(Pictures, ZxArtsExamplesAsZxArtRendersThem) {
+  if (!std::filesystem::exists(kZxArt + "/MANIFEST.tsv"))
+    GTEST_SKIP() << "ZX-Art's examples are not tested: " << kZxArt
+                 << "/MANIFEST.tsv is absent (the corpus sits beside the project in CI)";
+  for (const auto& example : kExamples) {
+    SCOPED_TRACE(example.File);
+    EXPECT_EQ(pictures::FormatNamed(example.File), example.Format);
+    const Bytes file = ReadFile(kZxArt + "/" + example.File);
+    std::string why;
+    const auto theirs = pictures::PictureOf(example.Format, file, ZxArtPalette(), why);
+    ASSERT_TRUE(theirs) << why;
+    const Image rendering = ReadPng(kZxArt + "/" + example.Rendering);
+    ASSERT_EQ(theirs->Width, rendering.width);
+    ASSERT_EQ(theirs->Height, rendering.height);
+    EXPECT_EQ(PixelsDiffering(PixelsOf(*theirs), PixelsOf(rendering)), 0u);
+    if (example.ShownInTurn) continue;
+    const auto ours =
+        pictures::PictureOf(example.Format, file, pictures::OurPalette(), why);
+    ASSERT_TRUE(ours) << why;
+    std::map<std::uint32_t, std::uint32_t> colourOf;
+    const auto theirPixels = PixelsOf(*theirs), ourPixels = PixelsOf(*ours);
+    for (std::size_t i = 0; i < theirPixels.size(); ++i) {
+      const auto [kept, isNew] = colourOf.emplace(theirPixels[i], ourPixels[i]);
+      ASSERT_EQ(kept->second, ourPixels[i])
+          << "pixel " << i << ": one of ZX-Art's colours is two of ours";
+    }
+  }
+}
+
+// ---- Made files: the placement rules written from the formats' own
+// descriptions, apart from the decoders' walks --------------------------
+
+// A pattern of pixels and one of attributes (FLASH never set), both varied
+// enough that a byte or a row out of place shows.
+bool MadePixel(int X, int Y) { return (X * 7 + Y * 3) % 5 < 2; }
+std::uint8_t MadeAttribute(int Column, int Row) {
+  return static_cast<std::uint8_t>((Column * 5 + Row * 3 + Row / 7) & 0x7F);
+}
+
+// The bitmap of MadePixel, in the screen's row order or in rows in order.
+Bytes MadeBitmap(bool RowsInOrder = false) {
+  Bytes bitmap(formula::kBitmapBytes, 0);
+  for (int y = 0; y < formula::kHeight; ++y)
+    for (int x = 0; x < formula::kWidth; ++x)
+      if (MadePixel(x, y))
+        bitmap[RowsInOrder ? static_cast<std::size_t>(y * 32 + x / 8)
+                           : formula::BitmapOffset(x, y)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return bitmap;
+}
+
+std::uint32_t Colour(bool Ink, std::uint8_t Attribute) {
+  return Ink ? formula::Ink(Attribute) : formula::Paper(Attribute);
+}
+
+TPicture Decoded(TFormat Format, const Bytes& File) {
+  std::string why;
+  auto picture = pictures::PictureOf(Format, File, pictures::OurPalette(), why);
+  EXPECT_TRUE(picture) << why;
+  return picture.value_or(TPicture{});
+}
+
+// Multicolour: an attribute for each strip of 8 pixels by 1, 2 or 4 rows,
+// in rows of 32; .mc keeps its bitmap in rows top to bottom.
+TEST(Pictures, MulticolourStrips) {
+  const struct {
+    TFormat Format;
+    int StripHeight;
+    bool RowsInOrder;
+  } formats[] = {{TFormat::Multicolour1, 1, false},
+                 {TFormat::Multicolour1Rows, 1, true},
+                 {TFormat::Multicolour2, 2, false},
+                 {TFormat::Multicolour4, 4, false}};
+  for (const auto& [format, height, rowsInOrder] : formats) {
+    SCOPED_TRACE(height);
+    Bytes file = MadeBitmap(rowsInOrder);
+    for (int strip = 0; strip < formula::kHeight / height; ++strip)
+      for (int column = 0; column < 32; ++column)
+        file.push_back(MadeAttribute(column, strip));
+    const TPicture picture = Decoded(format, file);
+    ASSERT_EQ(picture.Width * picture.Height, 256 * 192);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x)
+        wrong +=
+            picture.At(x, y) != Colour(MadePixel(x, y), MadeAttribute(x / 8, y / height));
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Border screens: the screen 64 pixels in from the left and the top of 384
+// x 304, and around it the border's blocks of 8 pixels, two to a byte,
+// row by row: 24 bytes a row above and below the screen, 4 at each side of it.
+TEST(Pictures, BorderScreens) {
+  const auto border = [](std::size_t i) {
+    return static_cast<std::uint8_t>((i * 3 + i / 24) % 8 | (i * 5 + 1) % 8 << 3);
+  };
+  const auto borderAt = [&](int x, int y) {
+    const int above = std::min(y, 64), beside = std::clamp(y - 64, 0, 192),
+              below = std::max(y - 256, 0);
+    std::size_t index = static_cast<std::size_t>(above * 24 + beside * 8 + below * 24);
+    const bool besideTheScreen = y >= 64 && y < 256;
+    index += static_cast<std::size_t>(besideTheScreen && x >= 320 ? 4 + (x - 320) / 16
+                                                                  : x / 16);
+    const std::uint8_t byte = border(index);
+    return formula::kPaletteRGB[x % 16 < 8 ? byte & 7 : byte >> 3 & 7];
+  };
+  for (const int stripHeight : {8, 4}) {
+    SCOPED_TRACE(stripHeight);
+    Bytes file = MadeBitmap();
+    // .bmc4: the attributes of each cell's top four rows, then its bottom four's.
+    for (int half = 0; half < (stripHeight == 8 ? 1 : 2); ++half)
+      for (int row = 0; row < 24; ++row)
+        for (int column = 0; column < 32; ++column)
+          file.push_back(MadeAttribute(column, row * 2 + half));
+    for (std::size_t i = 0; i < 4224; ++i) file.push_back(border(i));
+    const TPicture picture = Decoded(
+        stripHeight == 8 ? TFormat::BorderScreen : TFormat::BorderMulticolour4, file);
+    ASSERT_EQ(picture.Width, 384);
+    ASSERT_EQ(picture.Height, 304);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 304; ++y)
+      for (int x = 0; x < 384; ++x) {
+        const bool inside = x >= 64 && x < 320 && y >= 64 && y < 256;
+        const int sx = x - 64, sy = y - 64;
+        const int strip = stripHeight == 8 ? sy / 8 * 2 : sy / 4;
+        wrong += picture.At(x, y) !=
+                 (inside ? Colour(MadePixel(sx, sy), MadeAttribute(sx / 8, strip))
+                         : borderAt(x, y));
+      }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Two screens shown in turn blend each channel in linear light: black over
+// bright white is 188 in each, not the plain mean's 128; and the second
+// screen of a pair is not the first's.
+TEST(Pictures, ScreensShownInTurnBlendInLinearLight) {
+  EXPECT_EQ(pictures::LinearMean(0, 255), 188);
+  EXPECT_EQ(pictures::LinearMean(0, 205), 150);
+  EXPECT_EQ(pictures::LinearMean(205, 255), 232);
+  Bytes file(formula::kBitmapBytes, 0);
+  file.resize(formula::kScreenBytes, 0x00);  // black on black
+  file.resize(formula::kScreenBytes + formula::kBitmapBytes, 0);
+  file.resize(2 * formula::kScreenBytes, 0x78);  // bright white paper
+  const TPicture picture = Decoded(TFormat::Gigascreen, file);
+  ASSERT_EQ(picture.Pixels.size(), 256u * 192u);
+  for (const std::uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel, 0xBCBCBCu);
+}
+
+// MultiArtist: a 256-byte header ("MGH", version 1, the attributes' strip
+// height), both bitmaps, both screens' attributes; at 8 x 1 the middle 16
+// columns have one a row and the 8 at each side one a cell, after them.
+TEST(Pictures, MultiArtistPairs) {
+  for (const int mode : {1, 2, 4, 8}) {
+    SCOPED_TRACE(mode);
+    Bytes file{'M', 'G', 'H', 1, static_cast<std::uint8_t>(mode)};
+    file.resize(256, 0);
+    const Bytes bitmap = MadeBitmap();
+    file.insert(file.end(), bitmap.begin(), bitmap.end());
+    file.insert(file.end(), bitmap.begin(), bitmap.end());
+    // The second screen's attributes are the first's with the ink and the
+    // paper swapped: the pair blends each pixel's ink with its paper.
+    const auto attribute = [&](int screen, int column, int strip) {
+      const std::uint8_t a = MadeAttribute(column, strip);
+      return screen ? static_cast<std::uint8_t>((a & 0x40) | (a & 7) << 3 | (a >> 3 & 7))
+                    : a;
+    };
+    for (int screen = 0; screen < 2; ++screen)
+      if (mode == 1) {
+        for (int y = 0; y < 192; ++y)
+          for (int column = 8; column < 24; ++column)
+            file.push_back(attribute(screen, column, y));
+      } else {
+        for (int strip = 0; strip < 192 / mode; ++strip)
+          for (int column = 0; column < 32; ++column)
+            file.push_back(attribute(screen, column, strip));
+      }
+    if (mode == 1)
+      for (int screen = 0; screen < 2; ++screen)
+        for (int row = 0; row < 24; ++row)
+          for (const int first : {0, 24})
+            for (int column = first; column < first + 8; ++column)
+              file.push_back(attribute(screen, column, 1000 + row));
+    const TPicture picture = Decoded(TFormat::MultiArtist, file);
+    ASSERT_EQ(picture.Pixels.size(), 256u * 192u);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const int column = x / 8;
+        const int strip =
+            mode == 1 ? (column >= 8 && column < 24 ? y : 1000 + y / 8) : y / mode;
+        const bool ink = MadePixel(x, y);
+        const std::uint32_t first = Colour(ink, attribute(0, column, strip)),
+                            second = Colour(ink, attribute(1, column, strip));
+        std::uint32_t blended = 0;
+        for (const int shift : {16, 8, 0})
+          blended |= std::uint32_t{pictures::LinearMean(
+                         static_cast<std::uint8_t>(first >> shift),
+                         static_cast<std::uint8_t>(second >> shift))}
+                     << shift;
+        wrong += picture.At(x, y) != blended;
+      }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Tricolour: three bitmaps, red, green and blue: a frame alone set lights
+// its own channel alone, all three make bright white.
+TEST(Pictures, TricolourFramesAreRedGreenBlue) {
+  const struct {
+    std::vector<int> Set;
+    std::uint32_t Colour;
+  } rows[] = {
+      {{0}, 0xFF0000}, {{1}, 0x00FF00}, {{2}, 0x0000FF}, {{0, 1, 2}, 0xFFFFFF}, {{}, 0}};
+  for (const auto& [set, colour] : rows) {
+    Bytes file(3 * formula::kBitmapBytes, 0);
+    for (const int frame : set)
+      std::fill_n(file.begin() + frame * static_cast<int>(formula::kBitmapBytes),
+                  formula::kBitmapBytes, 0xFF);
+    const TPicture picture = Decoded(TFormat::Tricolour, file);
+    for (const std::uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel, colour);
+  }
+}
+
+// Attribute art and the low-resolution gigascreen: attributes over a fixed
+// pattern, a checkerboard (odd pixels ink) or the file's 8 rows at 84.
+TEST(Pictures, AttributesOverAPattern) {
+  Bytes atr;
+  for (int row = 0; row < 24; ++row)
+    for (int column = 0; column < 32; ++column) atr.push_back(MadeAttribute(column, row));
+  const TPicture art = Decoded(TFormat::Attributes, atr);
+  std::size_t wrong = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      wrong += art.At(x, y) != Colour((x + y) % 2 == 1, MadeAttribute(x / 8, y / 8));
+  EXPECT_EQ(wrong, 0u);
+
+  Bytes hlr(84, 0x11);
+  for (const int row : {0x80, 0x41, 0x22, 0x14, 0x08, 0xFF, 0x00, 0xA5})
+    hlr.push_back(static_cast<std::uint8_t>(row));
+  hlr.insert(hlr.end(), atr.begin(), atr.end());
+  hlr.insert(hlr.end(), atr.begin(), atr.end());  // the same twice: no blend to see
+  const TPicture low = Decoded(TFormat::LowResGigascreen, hlr);
+  wrong = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      wrong += low.At(x, y) !=
+               Colour(hlr[84 + static_cast<std::size_t>(y % 8)] >> (7 - x % 8) & 1,
+                      MadeAttribute(x / 8, y / 8));
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Every format takes its own length alone: the file cut at every byte, or
+// one byte longer, is refused with a reason; so is MultiArtist's header
+// with another signature, version or strip height.
+TEST(Pictures, OnlyTheFormatsOwnLength) {
+  const auto multiArtist = [](std::uint8_t mode, std::size_t length) {
+    Bytes file{'M', 'G', 'H', 1, mode};
+    file.resize(length, 0);
+    return file;
+  };
+  const struct {
+    TFormat Format;
+    Bytes File;
+  } files[] = {
+      {TFormat::Gigascreen, Bytes(13824)},
+      {TFormat::Multicolour1, Bytes(12288)},
+      {TFormat::Multicolour1Rows, Bytes(12288)},
+      {TFormat::Multicolour2, Bytes(9216)},
+      {TFormat::Multicolour4, Bytes(7680)},
+      {TFormat::MultiArtist, multiArtist(1, 19456)},
+      {TFormat::MultiArtist, multiArtist(2, 18688)},
+      {TFormat::MultiArtist, multiArtist(4, 15616)},
+      {TFormat::MultiArtist, multiArtist(8, 14080)},
+      {TFormat::BorderScreen, Bytes(11136)},
+      {TFormat::BorderMulticolour4, Bytes(11904)},
+      {TFormat::Tricolour, Bytes(18432)},
+      {TFormat::Attributes, Bytes(768)},
+      {TFormat::LowResGigascreen, Bytes(1628)},
+  };
+  for (const auto& [format, whole] : files) {
+    SCOPED_TRACE(whole.size());
+    EXPECT_LE(whole.size(), pictures::LargestFile(format));
+    std::string why;
+    EXPECT_TRUE(pictures::PictureOf(format, whole, pictures::OurPalette(), why)) << why;
+    Bytes longer = whole;
+    longer.push_back(0);
+    for (std::size_t length = 0; length <= longer.size(); ++length) {
+      if (length == whole.size()) continue;
+      const std::span<const std::uint8_t> cut(longer.data(), length);
+      why.clear();
+      ASSERT_FALSE(pictures::PictureOf(format, cut, pictures::OurPalette(), why))
+          << length;
+      ASSERT_FALSE(why.empty());
+    }
+  }
+  for (const Bytes& header : {Bytes{'M', 'G', 'X', 1, 8}, Bytes{'M', 'G', 'H', 2, 8},
+                              Bytes{'M', 'G', 'H', 1, 3}, Bytes{'M', 'G', 'H', 1, 0}}) {
+    Bytes file = header;
+    file.resize(14080, 0);
+    std::string why;
+    EXPECT_FALSE(
+        pictures::PictureOf(TFormat::MultiArtist, file, pictures::OurPalette(), why));
+    EXPECT_FALSE(why.empty());
+  }
+}
+
+// Names: the extension in any case names the format; other names none.
+TEST(Pictures, FormatsByName) {
+  const std::pair<std::string, std::optional<TFormat>> names[] = {
+      {"a.IMG", TFormat::Gigascreen},
+      {"dir.mg1/x.gsc", TFormat::Gigascreen},
+      {"b.Mlt", TFormat::Multicolour1},
+      {"c.mc", TFormat::Multicolour1Rows},
+      {"d.ifl", TFormat::Multicolour2},
+      {"e.mc4", TFormat::Multicolour4},
+      {"f.mg8", TFormat::MultiArtist},
+      {"g.bsc", TFormat::BorderScreen},
+      {"h.bmc4", TFormat::BorderMulticolour4},
+      {"i.3", TFormat::Tricolour},
+      {"j.53c", TFormat::Attributes},
+      {"k.hlr", TFormat::LowResGigascreen},
+      {"l.scr", std::nullopt},
+      {"m.stl", std::nullopt},
+      {"n.sxg", std::nullopt},
+      {"mg1", std::nullopt},
+      {"dir.mg1/file", std::nullopt},
+      {"o.img.gz", std::nullopt},
+  };
+  for (const auto& [name, format] : names)
+    EXPECT_EQ(pictures::FormatNamed(name), format) << name;
+}
+
+}  // namespace
