@@ -81,7 +81,8 @@ TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Pale
     }
   TPicture picture = screen_picture::Blank(First.Width, First.Height);
   for (std::size_t i = 0; i < First.Colours.size(); ++i)
-    picture.Pixels[i] = pairs[(First.Colours[i] & 15) << 4 | (Second.Colours[i] & 15)];
+    picture.Pixels[i] = pairs[static_cast<std::size_t>((First.Colours[i] & 15) << 4 |
+                                                       (Second.Colours[i] & 15))];
   return picture;
 }
 

@@ -1,0 +1,66 @@
+// libFuzzer target: the art scene's formats. The first byte picks the
+// format, the rest is the file. Any bytes give a picture of the format's
+// size or a reason; a multicolour file (any bytes of its length are one)
+// gives, pixel for pixel, the colours the format's placement rule gives,
+// written here apart from the decoder's walk.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "pictures.h"
+#include "support/screen_formula.h"
+
+namespace {
+
+using pictures::TFormat;
+
+constexpr TFormat kFormats[] = {
+    TFormat::Gigascreen,   TFormat::Multicolour1,       TFormat::Multicolour1Rows,
+    TFormat::Multicolour2, TFormat::Multicolour4,       TFormat::MultiArtist,
+    TFormat::BorderScreen, TFormat::BorderMulticolour4, TFormat::Tricolour,
+    TFormat::Attributes,   TFormat::LowResGigascreen,
+};
+
+void Check(bool Holds) {
+  if (!Holds) std::abort();
+}
+
+// Multicolour's rule: pixel (x, y) is the ink or the paper of the
+// attribute of its 8 x Height strip.
+void CheckMulticolour(const pictures::TPicture& Picture,
+                      std::span<const std::uint8_t> File, int Height, bool RowsInOrder) {
+  for (int y = 0; y < formula::kHeight; ++y)
+    for (int x = 0; x < formula::kWidth; ++x) {
+      const std::size_t at = RowsInOrder ? static_cast<std::size_t>(y * 32 + x / 8)
+                                         : formula::BitmapOffset(x, y);
+      const bool ink = File[at] >> (7 - x % 8) & 1;
+      const std::uint8_t attribute =
+          File[formula::kBitmapBytes + static_cast<std::size_t>(y / Height * 32 + x / 8)];
+      Check(Picture.At(x, y) ==
+            (ink ? formula::Ink(attribute) : formula::Paper(attribute)));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const TFormat format = kFormats[data[0] % std::size(kFormats)];
+  const std::span<const std::uint8_t> file(data + 1, size - 1);
+  std::string why;
+  const auto picture = pictures::PictureOf(format, file, pictures::OurPalette(), why);
+  Check(picture.has_value() == why.empty());
+  if (!picture) return 0;
+  Check(file.size() <= pictures::LargestFile(format));
+  const bool bordered =
+      format == TFormat::BorderScreen || format == TFormat::BorderMulticolour4;
+  Check(picture->Width == (bordered ? 384 : 256) &&
+        picture->Height == (bordered ? 304 : 192));
+  Check(picture->Pixels.size() == static_cast<std::size_t>(picture->Width) *
+                                      static_cast<std::size_t>(picture->Height));
+  if (format == TFormat::Multicolour1) CheckMulticolour(*picture, file, 1, false);
+  if (format == TFormat::Multicolour1Rows) CheckMulticolour(*picture, file, 1, true);
+  if (format == TFormat::Multicolour2) CheckMulticolour(*picture, file, 2, false);
+  if (format == TFormat::Multicolour4) CheckMulticolour(*picture, file, 4, false);
+  return 0;
+}
