@@ -18,7 +18,8 @@ constexpr TFormat kFormats[] = {
     TFormat::Gigascreen,   TFormat::Multicolour1,       TFormat::Multicolour1Rows,
     TFormat::Multicolour2, TFormat::Multicolour4,       TFormat::MultiArtist,
     TFormat::BorderScreen, TFormat::BorderMulticolour4, TFormat::Tricolour,
-    TFormat::Attributes,   TFormat::LowResGigascreen,
+    TFormat::Attributes,   TFormat::LowResGigascreen,   TFormat::TimexHiResGigascreen,
+    TFormat::NextImage,    TFormat::NextLayer2,
 };
 
 void Check(bool Holds) {
@@ -52,12 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(picture.has_value() == why.empty());
   if (!picture) return 0;
   Check(file.size() <= pictures::LargestFile(format));
-  const bool bordered =
-      format == TFormat::BorderScreen || format == TFormat::BorderMulticolour4;
-  Check(picture->Width == (bordered ? 384 : 256) &&
-        picture->Height == (bordered ? 304 : 192));
-  Check(picture->Pixels.size() == static_cast<std::size_t>(picture->Width) *
-                                      static_cast<std::size_t>(picture->Height));
+  Check(picture->Width >= 256 && picture->Width <= 640 && picture->Height >= 192 &&
+        picture->Height <= 384);
+  Check(picture->Pixels.size() ==
+        static_cast<std::size_t>(picture->Width) *
+            static_cast<std::size_t>(picture->Height / picture->RowsShown));
   if (format == TFormat::Multicolour1) CheckMulticolour(*picture, file, 1, false);
   if (format == TFormat::Multicolour1Rows) CheckMulticolour(*picture, file, 1, true);
   if (format == TFormat::Multicolour2) CheckMulticolour(*picture, file, 2, false);

@@ -3,17 +3,19 @@
 // pixel; in ours, the same picture in our colours; pictures the tests make
 // come back as made; every length but a format's own is refused.
 #include "pictures.h"
-#include "support/png_image.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/png_image.h"
 #include "support/screen_formula.h"
 
 namespace {
@@ -68,6 +70,7 @@ struct TExample {
   std::string File, Rendering;
   TFormat Format;
   bool ShownInTurn = false;  // two frames blended: ours is checked on made files
+  bool Next = false;         // the Next's own palette, which ZX-Art writes through gamma
 };
 const TExample kExamples[] = {
     {"example.img", "gigascreen.png", TFormat::Gigascreen, true},
@@ -84,7 +87,26 @@ const TExample kExamples[] = {
     {"example.3", "tricolor.png", TFormat::Tricolour},
     {"example.atr", "attributes.png", TFormat::Attributes},
     {"example.hlr", "lowresgs.png", TFormat::LowResGigascreen, true},
+    {"example.hrg", "timexhrg.png", TFormat::TimexHiResGigascreen, true},
+    {"example.nxi", "nxi.png", TFormat::NextImage, false, true},
+    {"example.sl2", "sl2.png", TFormat::NextLayer2, false, true},
+    {"sl2-320x256.sl2", "sl2-320x256.png", TFormat::NextLayer2, false, true},
+    {"sl2-640x256.sl2", "sl2-640x256.png", TFormat::NextLayer2, false, true},
 };
+
+// ZX-Art writes every picture through a gamma 2.2 round trip, rounded to 8
+// bits between: the Spectrum's levels come back as they were, two of the
+// Next's do not (36 becomes 34, 73 becomes 72).
+std::uint32_t ThroughZxArtsGamma(std::uint32_t Rgb) {
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    const double value = (Rgb >> shift & 0xFF) / 255.0;
+    const double there = std::round(255 * std::pow(value, 2.2)) / 255;
+    out |= static_cast<std::uint32_t>(std::lround(255 * std::pow(there, 1 / 2.2)))
+           << shift;
+  }
+  return out;
+}
 
 // Each example, named as ZX-Art names it, in ZX-Art's palette is ZX-Art's
 // rendering; in ours, a picture of one frame shows each of ZX-Art's colours
@@ -103,8 +125,11 @@ TEST(Pictures, ZxArtsExamplesAsZxArtRendersThem) {
     const Image rendering = ReadPng(kZxArt + "/" + example.Rendering);
     ASSERT_EQ(theirs->Width, rendering.width);
     ASSERT_EQ(theirs->Height, rendering.height);
-    EXPECT_EQ(PixelsDiffering(PixelsOf(*theirs), PixelsOf(rendering)), 0u);
-    if (example.ShownInTurn) continue;
+    auto drawn = PixelsOf(*theirs);
+    if (example.Next)
+      for (auto& pixel : drawn) pixel = ThroughZxArtsGamma(pixel);
+    EXPECT_EQ(PixelsDiffering(drawn, PixelsOf(rendering)), 0u);
+    if (example.ShownInTurn || example.Next) continue;
     const auto ours =
         pictures::PictureOf(example.Format, file, pictures::OurPalette(), why);
     ASSERT_TRUE(ours) << why;
@@ -142,6 +167,18 @@ Bytes MadeBitmap(bool RowsInOrder = false) {
 
 std::uint32_t Colour(bool Ink, std::uint8_t Attribute) {
   return Ink ? formula::Ink(Attribute) : formula::Paper(Attribute);
+}
+
+// Two colours as the eye sees them shown in turn: each channel's mean in
+// linear light.
+std::uint32_t SeenInTurn(std::uint32_t First, std::uint32_t Second) {
+  std::uint32_t blended = 0;
+  for (const int shift : {16, 8, 0})
+    blended |=
+        std::uint32_t{pictures::LinearMean(static_cast<std::uint8_t>(First >> shift),
+                                           static_cast<std::uint8_t>(Second >> shift))}
+        << shift;
+  return blended;
 }
 
 TPicture Decoded(TFormat Format, const Bytes& File) {
@@ -284,13 +321,7 @@ TEST(Pictures, MultiArtistPairs) {
         const bool ink = MadePixel(x, y);
         const std::uint32_t first = Colour(ink, attribute(0, column, strip)),
                             second = Colour(ink, attribute(1, column, strip));
-        std::uint32_t blended = 0;
-        for (const int shift : {16, 8, 0})
-          blended |= std::uint32_t{pictures::LinearMean(
-                         static_cast<std::uint8_t>(first >> shift),
-                         static_cast<std::uint8_t>(second >> shift))}
-                     << shift;
-        wrong += picture.At(x, y) != blended;
+        wrong += picture.At(x, y) != SeenInTurn(first, second);
       }
     EXPECT_EQ(wrong, 0u);
   }
@@ -342,48 +373,54 @@ TEST(Pictures, AttributesOverAPattern) {
   EXPECT_EQ(wrong, 0u);
 }
 
-// Every format takes its own length alone: the file cut at every byte, or
-// one byte longer, is refused with a reason; so is MultiArtist's header
-// with another signature, version or strip height.
-TEST(Pictures, OnlyTheFormatsOwnLength) {
+// Every format takes its own lengths alone: the file cut at every byte, or
+// one byte longer, is refused with a reason, but at the format's other
+// lengths; so is MultiArtist's header with another signature, version or
+// strip height.
+TEST(Pictures, OnlyTheFormatsOwnLengths) {
   const auto multiArtist = [](std::uint8_t mode, std::size_t length) {
     Bytes file{'M', 'G', 'H', 1, mode};
     file.resize(length, 0);
     return file;
   };
+  const std::set<std::size_t> nextImage = {49152, 49664},
+                              layer2 = {49152, 49280, 49408, 49664, 81920,
+                                        81936, 81952, 82176, 82432};
   const struct {
     TFormat Format;
     Bytes File;
+    std::set<std::size_t> Lengths;  // the format's other lengths
   } files[] = {
-      {TFormat::Gigascreen, Bytes(13824)},
-      {TFormat::Multicolour1, Bytes(12288)},
-      {TFormat::Multicolour1Rows, Bytes(12288)},
-      {TFormat::Multicolour2, Bytes(9216)},
-      {TFormat::Multicolour4, Bytes(7680)},
-      {TFormat::MultiArtist, multiArtist(1, 19456)},
-      {TFormat::MultiArtist, multiArtist(2, 18688)},
-      {TFormat::MultiArtist, multiArtist(4, 15616)},
-      {TFormat::MultiArtist, multiArtist(8, 14080)},
-      {TFormat::BorderScreen, Bytes(11136)},
-      {TFormat::BorderMulticolour4, Bytes(11904)},
-      {TFormat::Tricolour, Bytes(18432)},
-      {TFormat::Attributes, Bytes(768)},
-      {TFormat::LowResGigascreen, Bytes(1628)},
+      {TFormat::Gigascreen, Bytes(13824), {}},
+      {TFormat::Multicolour1, Bytes(12288), {}},
+      {TFormat::Multicolour1Rows, Bytes(12288), {}},
+      {TFormat::Multicolour2, Bytes(9216), {}},
+      {TFormat::Multicolour4, Bytes(7680), {}},
+      {TFormat::MultiArtist, multiArtist(1, 19456), {}},
+      {TFormat::MultiArtist, multiArtist(2, 18688), {}},
+      {TFormat::MultiArtist, multiArtist(4, 15616), {}},
+      {TFormat::MultiArtist, multiArtist(8, 14080), {}},
+      {TFormat::BorderScreen, Bytes(11136), {}},
+      {TFormat::BorderMulticolour4, Bytes(11904), {}},
+      {TFormat::Tricolour, Bytes(18432), {}},
+      {TFormat::Attributes, Bytes(768), {}},
+      {TFormat::LowResGigascreen, Bytes(1628), {}},
+      {TFormat::TimexHiResGigascreen, Bytes(24578), {}},
+      {TFormat::NextImage, Bytes(49664), nextImage},
+      {TFormat::NextLayer2, Bytes(82432), layer2},
   };
-  for (const auto& [format, whole] : files) {
+  for (const auto& [format, whole, lengths] : files) {
     SCOPED_TRACE(whole.size());
     EXPECT_LE(whole.size(), pictures::LargestFile(format));
-    std::string why;
-    EXPECT_TRUE(pictures::PictureOf(format, whole, pictures::OurPalette(), why)) << why;
     Bytes longer = whole;
     longer.push_back(0);
     for (std::size_t length = 0; length <= longer.size(); ++length) {
-      if (length == whole.size()) continue;
       const std::span<const std::uint8_t> cut(longer.data(), length);
-      why.clear();
-      ASSERT_FALSE(pictures::PictureOf(format, cut, pictures::OurPalette(), why))
-          << length;
-      ASSERT_FALSE(why.empty());
+      std::string why;
+      const auto picture = pictures::PictureOf(format, cut, pictures::OurPalette(), why);
+      const bool its = length == whole.size() || lengths.contains(length);
+      ASSERT_EQ(picture.has_value(), its) << length << ": " << why;
+      ASSERT_EQ(why.empty(), its) << length;
     }
   }
   for (const Bytes& header : {Bytes{'M', 'G', 'X', 1, 8}, Bytes{'M', 'G', 'H', 2, 8},
@@ -395,6 +432,93 @@ TEST(Pictures, OnlyTheFormatsOwnLength) {
         pictures::PictureOf(TFormat::MultiArtist, file, pictures::OurPalette(), why));
     EXPECT_FALSE(why.empty());
   }
+}
+
+// The Next's 9-bit colours: RRRGGGBB, the blue's last bit from a second
+// byte, or set with the other blue bits where there is none (and in the
+// default palette, entry I is the colour I); each 3-bit level 0, 36, ...
+// 255. Layer 2 at 320 and 640 x 256 is stored in columns, 640's two pixels
+// a byte, the high half first; 256 x 192 in rows.
+std::uint32_t NextColour(unsigned High, unsigned BlueLow) {
+  static const unsigned kLevels[8] = {0, 36, 73, 109, 146, 182, 219, 255};
+  return kLevels[High >> 5] << 16 | kLevels[High >> 2 & 7] << 8 |
+         kLevels[(High & 3) << 1 | BlueLow];
+}
+TEST(Pictures, NextLayer2) {
+  // 640 x 256 in a palette of 16 two-byte entries.
+  Bytes wide(81920);
+  for (int x = 0; x < 640; ++x)
+    for (int y = 0; y < 256; ++y) {
+      const auto entry = static_cast<std::uint8_t>((x * 3 + y) & 15);
+      auto& byte = wide[static_cast<std::size_t>(x / 2 * 256 + y)];
+      byte = static_cast<std::uint8_t>(x % 2 ? (byte & 0xF0) | entry : entry << 4);
+    }
+  for (unsigned i = 0; i < 16; ++i) {
+    wide.push_back(static_cast<std::uint8_t>(i * 16 + 7));
+    wide.push_back(static_cast<std::uint8_t>(i % 2));
+  }
+  const TPicture picture = Decoded(TFormat::NextLayer2, wide);
+  ASSERT_EQ(picture.Width, 640);
+  ASSERT_EQ(picture.Height, 256);
+  std::size_t wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const unsigned entry = static_cast<unsigned>((x * 3 + y) & 15);
+      wrong += picture.At(x, y) != NextColour(entry * 16 + 7, entry % 2);
+    }
+  EXPECT_EQ(wrong, 0u);
+  // 320 x 256 and 256 x 192 alone: the default palette.
+  Bytes large(81920), small(49152);
+  for (std::size_t i = 0; i < large.size(); ++i)
+    large[i] = static_cast<std::uint8_t>(i * 5);
+  for (std::size_t i = 0; i < small.size(); ++i)
+    small[i] = static_cast<std::uint8_t>(i * 3);
+  const TPicture columns = Decoded(TFormat::NextLayer2, large);
+  const TPicture rows = Decoded(TFormat::NextImage, small);
+  wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const unsigned i = large[static_cast<std::size_t>(x * 256 + y)];
+      wrong += columns.At(x, y) != NextColour(i, (i & 3) != 0);
+    }
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const unsigned i = small[static_cast<std::size_t>(y * 256 + x)];
+      wrong += rows.At(x, y) != NextColour(i, (i & 3) != 0);
+    }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Timex hi-res gigascreen: each screen's two bitmaps alternate byte by byte
+// along a row of 512, in the bright ink its colour byte's bits 3-5 choose
+// and the opposite paper; every row shown twice.
+TEST(Pictures, TimexHiResGigascreen) {
+  Bytes file;
+  for (int screen = 0; screen < 2; ++screen) {
+    for (int half = 0; half < 2; ++half) {
+      Bytes bitmap(formula::kBitmapBytes, 0);
+      for (int y = 0; y < 192; ++y)
+        for (int x = half * 8; x < 512; x += 16)
+          for (int bit = 0; bit < 8; ++bit)
+            if (MadePixel(x + bit, y + screen))
+              bitmap[formula::BitmapOffset(x / 16 * 8, y)] |=
+                  static_cast<std::uint8_t>(0x80 >> bit);
+      file.insert(file.end(), bitmap.begin(), bitmap.end());
+    }
+    file.push_back(static_cast<std::uint8_t>(screen ? 2 << 3 : 6 << 3));
+  }
+  const TPicture picture = Decoded(TFormat::TimexHiResGigascreen, file);
+  ASSERT_EQ(picture.Width, 512);
+  ASSERT_EQ(picture.Height, 384);
+  std::size_t wrong = 0;
+  for (int y = 0; y < 384; ++y)
+    for (int x = 0; x < 512; ++x) {
+      // Screen 0: bright yellow on bright blue; screen 1: bright red on bright cyan.
+      const std::uint32_t first = MadePixel(x, y / 2) ? 0xFFFF00 : 0x0000FF,
+                          second = MadePixel(x, y / 2 + 1) ? 0xFF0000 : 0x00FFFF;
+      wrong += picture.At(x, y) != SeenInTurn(first, second);
+    }
+  EXPECT_EQ(wrong, 0u);
 }
 
 // Names: the extension in any case names the format; other names none.
@@ -412,6 +536,9 @@ TEST(Pictures, FormatsByName) {
       {"i.3", TFormat::Tricolour},
       {"j.53c", TFormat::Attributes},
       {"k.hlr", TFormat::LowResGigascreen},
+      {"p.HRG", TFormat::TimexHiResGigascreen},
+      {"q.nxi", TFormat::NextImage},
+      {"r.Sl2", TFormat::NextLayer2},
       {"l.scr", std::nullopt},
       {"m.stl", std::nullopt},
       {"n.sxg", std::nullopt},

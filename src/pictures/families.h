@@ -18,6 +18,11 @@ std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette
                                            std::string& Why);
 std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                                 std::string& Why);
+std::optional<TPicture> TimexHiResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
+                                                    std::string& Why);
+// next.cpp
+std::optional<TPicture> NextImagePicture(TBytes Bytes, std::string& Why);
+std::optional<TPicture> NextLayer2Picture(TBytes Bytes, std::string& Why);
 // multicolour.cpp: attributes for strips StripHeight rows high.
 std::optional<TPicture> MulticolourPicture(TBytes Bytes, int StripHeight,
                                            bool RowsInOrder, const TPalette& Palette,

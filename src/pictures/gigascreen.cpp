@@ -1,6 +1,7 @@
 // Two screens shown in turn, one each frame, which the eye sees as their
 // mean: gigascreen (.img, .gsc), MultiArtist's multicolour pairs (.mg1 to
-// .mg8) and the low-resolution gigascreen of attributes (.hlr).
+// .mg8), the low-resolution gigascreen of attributes (.hlr) and the Timex
+// hi-res gigascreen (.hrg).
 #include <array>
 
 #include "families.h"
@@ -108,6 +109,37 @@ std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Pa
         AttributesOfStrips(
             Bytes.subspan(kAttributes + screen * kAttributeBytes, kAttributeBytes), 8));
   return Blended(frames[0], frames[1], Palette);
+}
+
+// .hrg: two Timex hi-res screens, each two bitmaps whose bytes alternate
+// along a row (512 pixels), then a byte whose bits 3-5 choose the bright
+// ink and its opposite, the paper. Each row is shown twice, 512 x 384.
+std::optional<TPicture> TimexHiResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
+                                                    std::string& Why) {
+  constexpr std::size_t kHiRes = 2 * kBitmapBytes + 1;
+  constexpr int kHiResWidth = 2 * screen::kWidth;
+  if (!HasLength(Bytes, 2 * kHiRes, "a Timex hi-res gigascreen", Why))
+    return std::nullopt;
+  std::array<TFrame, 2> frames;
+  for (std::size_t screen = 0; screen < 2; ++screen) {
+    const TBytes own = Bytes.subspan(screen * kHiRes, kHiRes);
+    const unsigned colours = own[2 * kBitmapBytes] >> 3 & 7;
+    const auto ink = static_cast<std::uint8_t>(8 + colours),
+               paper = static_cast<std::uint8_t>(15 - colours);
+    frames[screen] = BlankFrame(kHiResWidth, screen::kHeight);
+    for (int y = 0; y < screen::kHeight; ++y)
+      for (int x = 0; x < kHiResWidth; ++x) {
+        const std::size_t column = static_cast<std::size_t>(x / 16);
+        const TBitmap half =
+            BitmapAt(own, static_cast<std::size_t>(x / 8 % 2) * kBitmapBytes);
+        const bool set = half[ScreenRowOffset(y) + column] >> (7 - x % 8) & 1;
+        frames[screen].At(x, y) = set ? ink : paper;
+      }
+  }
+  TPicture blended = Blended(frames[0], frames[1], Palette);
+  blended.Height = 2 * screen::kHeight;
+  blended.RowsShown = 2;
+  return blended;
 }
 
 }  // namespace pictures

@@ -14,14 +14,25 @@ struct TNamed {
   TFormat Format;
 };
 constexpr TNamed kExtensions[] = {
-    {"img", TFormat::Gigascreen},   {"gsc", TFormat::Gigascreen},
-    {"mlt", TFormat::Multicolour1}, {"mc", TFormat::Multicolour1Rows},
-    {"ifl", TFormat::Multicolour2}, {"mc4", TFormat::Multicolour4},
-    {"mg1", TFormat::MultiArtist},  {"mg2", TFormat::MultiArtist},
-    {"mg4", TFormat::MultiArtist},  {"mg8", TFormat::MultiArtist},
-    {"bsc", TFormat::BorderScreen}, {"bmc4", TFormat::BorderMulticolour4},
-    {"3", TFormat::Tricolour},      {"atr", TFormat::Attributes},
-    {"53c", TFormat::Attributes},   {"hlr", TFormat::LowResGigascreen},
+    {"img", TFormat::Gigascreen},
+    {"gsc", TFormat::Gigascreen},
+    {"mlt", TFormat::Multicolour1},
+    {"mc", TFormat::Multicolour1Rows},
+    {"ifl", TFormat::Multicolour2},
+    {"mc4", TFormat::Multicolour4},
+    {"mg1", TFormat::MultiArtist},
+    {"mg2", TFormat::MultiArtist},
+    {"mg4", TFormat::MultiArtist},
+    {"mg8", TFormat::MultiArtist},
+    {"bsc", TFormat::BorderScreen},
+    {"bmc4", TFormat::BorderMulticolour4},
+    {"3", TFormat::Tricolour},
+    {"atr", TFormat::Attributes},
+    {"53c", TFormat::Attributes},
+    {"hlr", TFormat::LowResGigascreen},
+    {"hrg", TFormat::TimexHiResGigascreen},
+    {"nxi", TFormat::NextImage},
+    {"sl2", TFormat::NextLayer2},
 };
 
 std::string Lower(std::string_view Text) {
@@ -74,6 +85,12 @@ std::size_t LargestFile(TFormat Format) {
       return 768;
     case TFormat::LowResGigascreen:
       return 1628;
+    case TFormat::TimexHiResGigascreen:
+      return 24578;
+    case TFormat::NextImage:
+      return 49664;
+    case TFormat::NextLayer2:
+      return 82432;
   }
   return 0;
 }
@@ -103,6 +120,12 @@ std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> 
       return AttributesPicture(Bytes, Palette, Why);
     case TFormat::LowResGigascreen:
       return LowResGigascreenPicture(Bytes, Palette, Why);
+    case TFormat::TimexHiResGigascreen:
+      return TimexHiResGigascreenPicture(Bytes, Palette, Why);
+    case TFormat::NextImage:
+      return NextImagePicture(Bytes, Why);
+    case TFormat::NextLayer2:
+      return NextLayer2Picture(Bytes, Why);
   }
   return std::nullopt;
 }

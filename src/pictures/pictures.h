@@ -1,7 +1,8 @@
 // The pictures of the Spectrum art scene's own formats, beside the plain
 // screen: gigascreen (two screens shown in turn), multicolour (an
 // attribute for every 8 x 1, 8 x 2 or 8 x 4 strip), MultiArtist's, border
-// screens, tricolour and attribute art. Each format is a pure function
+// screens, tricolour, attribute art, Timex hi-res gigascreen and the ZX
+// Next's Layer 2. Each format is a pure function
 // from a file's bytes to its picture; a file's name says which format it
 // is (many have no header, and their lengths are shared), and every length
 // and field is checked against the bytes there are.
@@ -27,17 +28,20 @@ using TPalette = std::array<std::uint32_t, 16>;
 TPalette OurPalette();
 
 enum class TFormat {
-  Gigascreen,          // .img, .gsc: two screens
-  Multicolour1,        // .mlt: the bitmap, then an attribute for each 8 x 1 strip
-  Multicolour1Rows,    // .mc: the same, the bitmap in rows top to bottom
-  Multicolour2,        // .ifl: an attribute for each 8 x 2 strip
-  Multicolour4,        // .mc4: for each 8 x 4 strip
-  MultiArtist,         // .mg1, .mg2, .mg4, .mg8: two multicolour screens
-  BorderScreen,        // .bsc: a screen and its border, 384 x 304
-  BorderMulticolour4,  // .bmc4: the same with 8 x 4 attributes
-  Tricolour,           // .3: red, green and blue bitmaps
-  Attributes,          // .atr, .53c: attributes over a checkerboard
-  LowResGigascreen,    // .hlr: two attribute screens over a pattern
+  Gigascreen,            // .img, .gsc: two screens
+  Multicolour1,          // .mlt: the bitmap, then an attribute for each 8 x 1 strip
+  Multicolour1Rows,      // .mc: the same, the bitmap in rows top to bottom
+  Multicolour2,          // .ifl: an attribute for each 8 x 2 strip
+  Multicolour4,          // .mc4: for each 8 x 4 strip
+  MultiArtist,           // .mg1, .mg2, .mg4, .mg8: two multicolour screens
+  BorderScreen,          // .bsc: a screen and its border, 384 x 304
+  BorderMulticolour4,    // .bmc4: the same with 8 x 4 attributes
+  Tricolour,             // .3: red, green and blue bitmaps
+  Attributes,            // .atr, .53c: attributes over a checkerboard
+  LowResGigascreen,      // .hlr: two attribute screens over a pattern
+  TimexHiResGigascreen,  // .hrg: two Timex hi-res screens, 512 x 384
+  NextImage,             // .nxi: ZX Next Layer 2, 256 x 192, its palette first or none
+  NextLayer2,            // .sl2: ZX Next Layer 2 of any of its sizes, its palette after
 };
 
 // The format a file's name gives (its extension, in any case), if any.
@@ -51,7 +55,8 @@ std::size_t LargestFile(TFormat Format);
 // back, rounded). 0 and 255 give 188, not 128.
 std::uint8_t LinearMean(std::uint8_t A, std::uint8_t B);
 
-// The picture a file of Format holds, in Palette, or nothing and why.
+// The picture a file of Format holds, in Palette (the Spectrum's sixteen;
+// the Next's pictures bring their own), or nothing and why.
 std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> Bytes,
                                   const TPalette& Palette, std::string& Why);
 

@@ -1,0 +1,111 @@
+// The ZX Next's Layer 2: a byte a pixel (or half a byte, at 640 x 256),
+// each an entry of a palette of the Next's 9-bit colours (RRRGGGBB, and
+// the blue's last bit in a second byte where there is one) or, where the
+// file has none, of the Next's default palette.
+#include <array>
+
+#include "families.h"
+#include "frames.h"
+
+namespace pictures {
+namespace {
+
+// A 3-bit level as 8 bits: 0, 36, 73, 109, 146, 182, 219, 255.
+std::uint32_t Level(unsigned Value) { return Value << 5 | Value << 2 | Value >> 1; }
+
+// A 9-bit colour as 0x00RRGGBB: RRRGGGBB, and the blue's last bit.
+std::uint32_t NextColour(std::uint8_t High, bool BlueLow) {
+  return Level(High >> 5) << 16 | Level(High >> 2 & 7) << 8 |
+         Level(static_cast<unsigned>((High & 3) << 1 | (BlueLow ? 1 : 0)));
+}
+
+using TNextPalette = std::array<std::uint32_t, 256>;
+
+// The default: entry I is the colour I, its blue's last bit set with any
+// of its other blue bits.
+TNextPalette DefaultPalette() {
+  TNextPalette palette{};
+  for (unsigned i = 0; i < palette.size(); ++i)
+    palette[i] = NextColour(static_cast<std::uint8_t>(i), (i & 3) != 0);
+  return palette;
+}
+
+// Entries of one byte (RRRGGGBB, the last blue bit as the default has it)
+// or of two (the second's bit 0 the last blue bit).
+TNextPalette PaletteOf(TBytes Bytes, std::size_t Entries, std::size_t EntryBytes) {
+  TNextPalette palette = DefaultPalette();
+  for (std::size_t i = 0; i < Entries; ++i) {
+    const std::uint8_t high = Bytes[i * EntryBytes];
+    palette[i] =
+        NextColour(high, EntryBytes == 2 ? (Bytes[i * 2 + 1] & 1) : (high & 3) != 0);
+  }
+  return palette;
+}
+
+// 256 x 192, rows top to bottom.
+TPicture Rows(TBytes Pixels, const TNextPalette& Palette) {
+  TPicture picture = screen_picture::Blank(screen::kWidth, screen::kHeight);
+  for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
+    picture.Pixels[i] = Palette[Pixels[i]];
+  return picture;
+}
+
+// 320 x 256 or 640 x 256: columns of 256 bytes, left to right; at 640,
+// each byte two pixels side by side, the high half first.
+TPicture Columns(TBytes Pixels, const TNextPalette& Palette, bool HalfBytes) {
+  constexpr int kHeight = 256;
+  const int width = HalfBytes ? 640 : 320;
+  TPicture picture = screen_picture::Blank(width, kHeight);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < kHeight; ++y) {
+      const int column = HalfBytes ? x / 2 : x;
+      const std::uint8_t byte = Pixels[static_cast<std::size_t>(column * kHeight + y)];
+      const unsigned entry = HalfBytes ? (x % 2 ? byte & 15u : byte >> 4) : byte;
+      picture.Pixels[static_cast<std::size_t>(y * width + x)] = Palette[entry];
+    }
+  return picture;
+}
+
+constexpr std::size_t kSmall = 256 * 192, kLarge = 320 * 256, kPlus3DosHeader = 128;
+
+}  // namespace
+
+// .nxi: 256 palette entries of two bytes, then 256 x 192; or the pixels
+// alone, in the default palette.
+std::optional<TPicture> NextImagePicture(TBytes Bytes, std::string& Why) {
+  if (Bytes.size() == kSmall) return Rows(Bytes, DefaultPalette());
+  if (!HasLength(Bytes, 512 + kSmall, "a ZX Next image", Why)) return std::nullopt;
+  return Rows(Bytes.subspan(512), PaletteOf(Bytes, 256, 2));
+}
+
+// .sl2: the pixels, then the palette if any; which is which its length
+// says. 81920 bytes alone are 320 x 256 (640 x 256 has the same length).
+std::optional<TPicture> NextLayer2Picture(TBytes Bytes, std::string& Why) {
+  const TBytes after = Bytes.size() > kLarge ? Bytes.subspan(kLarge) : TBytes{};
+  switch (Bytes.size()) {
+    case kSmall:
+      return Rows(Bytes, DefaultPalette());
+    case kSmall + kPlus3DosHeader:
+      return Rows(Bytes.subspan(kPlus3DosHeader), DefaultPalette());
+    case kSmall + 256:
+      return Rows(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 1));
+    case kSmall + 512:
+      return Rows(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 2));
+    case kLarge:
+      return Columns(Bytes, DefaultPalette(), false);
+    case kLarge + 256:
+      return Columns(Bytes, PaletteOf(after, 256, 1), false);
+    case kLarge + 512:
+      return Columns(Bytes, PaletteOf(after, 256, 2), false);
+    case kLarge + 16:
+      return Columns(Bytes, PaletteOf(after, 16, 1), true);
+    case kLarge + 32:
+      return Columns(Bytes, PaletteOf(after, 16, 2), true);
+    default:
+      Why = "a ZX Next Layer 2 picture of " + std::to_string(Bytes.size()) +
+            " bytes, a length none of its layouts has";
+      return std::nullopt;
+  }
+}
+
+}  // namespace pictures
