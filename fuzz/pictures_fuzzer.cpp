@@ -19,7 +19,7 @@ constexpr TFormat kFormats[] = {
     TFormat::Multicolour2, TFormat::Multicolour4,       TFormat::MultiArtist,
     TFormat::BorderScreen, TFormat::BorderMulticolour4, TFormat::Tricolour,
     TFormat::Attributes,   TFormat::LowResGigascreen,   TFormat::TimexHiResGigascreen,
-    TFormat::NextImage,    TFormat::NextLayer2,
+    TFormat::NextImage,    TFormat::NextLayer2,         TFormat::Characters,
 };
 
 void Check(bool Holds) {
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(picture.has_value() == why.empty());
   if (!picture) return 0;
   Check(file.size() <= pictures::LargestFile(format));
-  Check(picture->Width >= 256 && picture->Width <= 640 && picture->Height >= 192 &&
-        picture->Height <= 384);
+  Check(picture->Width >= 8 && picture->Width <= 2040 && picture->Height >= 8 &&
+        picture->Height <= 2040);  // CHR$ is 255 x 255 cells at most
   Check(picture->Pixels.size() ==
         static_cast<std::size_t>(picture->Width) *
             static_cast<std::size_t>(picture->Height / picture->RowsShown));

@@ -92,6 +92,7 @@ const TExample kExamples[] = {
     {"example.sl2", "sl2.png", TFormat::NextLayer2, false, true},
     {"sl2-320x256.sl2", "sl2-320x256.png", TFormat::NextLayer2, false, true},
     {"sl2-640x256.sl2", "sl2-640x256.png", TFormat::NextLayer2, false, true},
+    {"example.ch$", "chrd.png", TFormat::Characters},
 };
 
 // ZX-Art writes every picture through a gamma 2.2 round trip, rounded to 8
@@ -373,6 +374,51 @@ TEST(Pictures, AttributesOverAPattern) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// A CHR$ of Columns x Rows cells of colour type Type (9: one screen, 18:
+// two), each cell's rows and attribute from MadePixel and MadeAttribute,
+// the second screen's attributes 0x47 (bright white on black).
+Bytes MadeCharacters(int Columns, int Rows, std::uint8_t Type) {
+  Bytes file{'C',
+             'h',
+             'R',
+             '$',
+             static_cast<std::uint8_t>(Columns),
+             static_cast<std::uint8_t>(Rows),
+             Type};
+  for (int row = 0; row < Rows; ++row)
+    for (int column = 0; column < Columns; ++column)
+      for (int screen = 0; screen < (Type == 18 ? 2 : 1); ++screen) {
+        for (int line = 0; line < 8; ++line) {
+          std::uint8_t byte = 0;
+          for (int bit = 0; bit < 8; ++bit)
+            if (MadePixel(column * 8 + bit, row * 8 + line + screen))
+              byte |= static_cast<std::uint8_t>(0x80 >> bit);
+          file.push_back(byte);
+        }
+        file.push_back(screen ? 0x47 : MadeAttribute(column, row));
+      }
+  return file;
+}
+
+// CHR$: cells in reading order, each its rows then its attribute; a second
+// screen's cell right after the first's, the two shown in turn.
+TEST(Pictures, CharacterCells) {
+  for (const std::uint8_t type : {std::uint8_t{9}, std::uint8_t{18}}) {
+    SCOPED_TRACE(type);
+    const TPicture picture = Decoded(TFormat::Characters, MadeCharacters(5, 3, type));
+    ASSERT_EQ(picture.Width, 40);
+    ASSERT_EQ(picture.Height, 24);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const std::uint32_t first = Colour(MadePixel(x, y), MadeAttribute(x / 8, y / 8));
+        const std::uint32_t second = Colour(MadePixel(x, y + 1), 0x47);
+        wrong += picture.At(x, y) != (type == 9 ? first : SeenInTurn(first, second));
+      }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 // Every format takes its own lengths alone: the file cut at every byte, or
 // one byte longer, is refused with a reason, but at the format's other
 // lengths; so is MultiArtist's header with another signature, version or
@@ -408,6 +454,8 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
       {TFormat::TimexHiResGigascreen, Bytes(24578), {}},
       {TFormat::NextImage, Bytes(49664), nextImage},
       {TFormat::NextLayer2, Bytes(82432), layer2},
+      {TFormat::Characters, MadeCharacters(3, 2, 9), {}},
+      {TFormat::Characters, MadeCharacters(1, 1, 18), {}},
   };
   for (const auto& [format, whole, lengths] : files) {
     SCOPED_TRACE(whole.size());
@@ -422,6 +470,16 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
       ASSERT_EQ(picture.has_value(), its) << length << ": " << why;
       ASSERT_EQ(why.empty(), its) << length;
     }
+  }
+  for (const Bytes& header :
+       {Bytes{'c', 'h', 'r', '#', 1, 1, 9}, Bytes{'c', 'h', 'r', '$', 1, 1, 8},
+        Bytes{'C', 'H', 'R', '$', 0, 1, 9}, Bytes{'c', 'h', 'r', '$', 1, 0, 9}}) {
+    Bytes file = header;
+    file.resize(7 + 9, 0);
+    std::string why;
+    EXPECT_FALSE(
+        pictures::PictureOf(TFormat::Characters, file, pictures::OurPalette(), why));
+    EXPECT_FALSE(why.empty());
   }
   for (const Bytes& header : {Bytes{'M', 'G', 'X', 1, 8}, Bytes{'M', 'G', 'H', 2, 8},
                               Bytes{'M', 'G', 'H', 1, 3}, Bytes{'M', 'G', 'H', 1, 0}}) {
@@ -539,6 +597,8 @@ TEST(Pictures, FormatsByName) {
       {"p.HRG", TFormat::TimexHiResGigascreen},
       {"q.nxi", TFormat::NextImage},
       {"r.Sl2", TFormat::NextLayer2},
+      {"s.ch$", TFormat::Characters},
+      {"t.CHR$", TFormat::Characters},
       {"l.scr", std::nullopt},
       {"m.stl", std::nullopt},
       {"n.sxg", std::nullopt},

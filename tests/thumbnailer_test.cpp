@@ -639,9 +639,9 @@ TEST(Thumbnailer, ArtScenesFormats) {
 
   const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
   if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
-    for (const char* name :
-         {"example.mg1", "example.bsc", "example.mc", "example.3", "example.hlr",
-          "example.bmc4", "example.hrg", "example.nxi", "sl2-640x256.sl2"}) {
+    for (const char* name : {"example.mg1", "example.bsc", "example.mc", "example.3",
+                             "example.hlr", "example.bmc4", "example.hrg", "example.nxi",
+                             "sl2-640x256.sl2", "example.ch$"}) {
       SCOPED_TRACE(name);
       const std::string input = zxart + "/" + name;
       std::ifstream in(input, std::ios::binary);

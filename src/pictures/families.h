@@ -35,6 +35,8 @@ std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
                                          std::string& Why);
 std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why);
+std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
+                                          std::string& Why);
 
 // Whether Bytes are Length long; Why says not, with the format's Name.
 bool HasLength(TBytes Bytes, std::size_t Length, std::string_view Name, std::string& Why);

@@ -33,6 +33,8 @@ constexpr TNamed kExtensions[] = {
     {"hrg", TFormat::TimexHiResGigascreen},
     {"nxi", TFormat::NextImage},
     {"sl2", TFormat::NextLayer2},
+    {"ch$", TFormat::Characters},
+    {"chr$", TFormat::Characters},
 };
 
 std::string Lower(std::string_view Text) {
@@ -91,6 +93,8 @@ std::size_t LargestFile(TFormat Format) {
       return 49664;
     case TFormat::NextLayer2:
       return 82432;
+    case TFormat::Characters:
+      return 7 + 255 * 255 * 18;
   }
   return 0;
 }
@@ -126,6 +130,8 @@ std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> 
       return NextImagePicture(Bytes, Why);
     case TFormat::NextLayer2:
       return NextLayer2Picture(Bytes, Why);
+    case TFormat::Characters:
+      return CharactersPicture(Bytes, Palette, Why);
   }
   return std::nullopt;
 }

@@ -42,6 +42,7 @@ enum class TFormat {
   TimexHiResGigascreen,  // .hrg: two Timex hi-res screens, 512 x 384
   NextImage,             // .nxi: ZX Next Layer 2, 256 x 192, its palette first or none
   NextLayer2,            // .sl2: ZX Next Layer 2 of any of its sizes, its palette after
+  Characters,            // .ch$, .chr$: character cells of any number, one screen or two
 };
 
 // The format a file's name gives (its extension, in any case), if any.

@@ -1,5 +1,9 @@
-// Tricolour (.3): three bitmaps, red, green and blue, shown in turn; and
-// attribute art (.atr, .53c): attributes alone, over a checkerboard.
+// Tricolour (.3): three bitmaps, red, green and blue, shown in turn;
+// attribute art (.atr, .53c): attributes alone, over a checkerboard; and
+// CHR$ (.ch$, .chr$): a picture of character cells of any size.
+#include <array>
+#include <cctype>
+
 #include "families.h"
 #include "frames.h"
 
@@ -48,6 +52,51 @@ std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
       frame.At(x, y) = (x + y) % 2 ? InkOf(attribute) : PaperOf(attribute);
     }
   return Drawn(frame, Palette);
+}
+
+// CHR$: "chr$" (in any case), the width and height in cells, then each
+// cell in reading order: its 8 pixel rows and its attribute (colour type
+// 9), or those twice, for two screens shown in turn (type 18). Type 8, the
+// rows without colours, is left alone, as ZX-Art leaves it.
+std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
+                                          std::string& Why) {
+  constexpr std::size_t kHeader = 7, kCell = 9;
+  if (Bytes.size() < kHeader || std::tolower(Bytes[0]) != 'c' ||
+      std::tolower(Bytes[1]) != 'h' || std::tolower(Bytes[2]) != 'r' || Bytes[3] != '$') {
+    Why = "no CHR$ header (\"chr$\")";
+    return std::nullopt;
+  }
+  const int columns = Bytes[4], rows = Bytes[5], type = Bytes[6];
+  if (type != 9 && type != 18) {
+    Why = "a CHR$ of colour type " + std::to_string(type) + ", not 9 or 18";
+    return std::nullopt;
+  }
+  if (columns == 0 || rows == 0) {
+    Why = "a CHR$ of no cells";
+    return std::nullopt;
+  }
+  const std::size_t screens = type == 18 ? 2 : 1;
+  const std::size_t cells =
+      static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  if (!HasLength(Bytes, kHeader + cells * screens * kCell, "a CHR$ picture", Why))
+    return std::nullopt;
+  std::array<TFrame, 2> frames;
+  for (std::size_t screen = 0; screen < screens; ++screen) {
+    frames[screen] = BlankFrame(columns * 8, rows * 8);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+      const TBytes own =
+          Bytes.subspan(kHeader + (cell * screens + screen) * kCell, kCell);
+      const int x0 = static_cast<int>(cell % static_cast<std::size_t>(columns)) * 8,
+                y0 = static_cast<int>(cell / static_cast<std::size_t>(columns)) * 8;
+      for (int line = 0; line < 8; ++line)
+        for (int bit = 0; bit < 8; ++bit)
+          frames[screen].At(x0 + bit, y0 + line) =
+              own[static_cast<std::size_t>(line)] >> (7 - bit) & 1 ? InkOf(own[8])
+                                                                   : PaperOf(own[8]);
+    }
+  }
+  return screens == 2 ? Blended(frames[0], frames[1], Palette)
+                      : Drawn(frames[0], Palette);
 }
 
 }  // namespace pictures
