@@ -15,11 +15,14 @@ namespace {
 using pictures::TFormat;
 
 constexpr TFormat kFormats[] = {
-    TFormat::Gigascreen,   TFormat::Multicolour1,       TFormat::Multicolour1Rows,
-    TFormat::Multicolour2, TFormat::Multicolour4,       TFormat::MultiArtist,
-    TFormat::BorderScreen, TFormat::BorderMulticolour4, TFormat::Tricolour,
-    TFormat::Attributes,   TFormat::LowResGigascreen,   TFormat::TimexHiResGigascreen,
-    TFormat::NextImage,    TFormat::NextLayer2,         TFormat::Characters,
+    TFormat::Gigascreen,       TFormat::Multicolour1,
+    TFormat::Multicolour1Rows, TFormat::Multicolour2,
+    TFormat::Multicolour4,     TFormat::MultiArtist,
+    TFormat::BorderScreen,     TFormat::BorderMulticolour4,
+    TFormat::Tricolour,        TFormat::Attributes,
+    TFormat::LowResGigascreen, TFormat::TimexHiResGigascreen,
+    TFormat::NextImage,        TFormat::NextLayer2,
+    TFormat::Characters,       TFormat::TrefiBorderScreen,
 };
 
 void Check(bool Holds) {

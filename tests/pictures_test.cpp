@@ -93,6 +93,7 @@ const TExample kExamples[] = {
     {"sl2-320x256.sl2", "sl2-320x256.png", TFormat::NextLayer2, false, true},
     {"sl2-640x256.sl2", "sl2-640x256.png", TFormat::NextLayer2, false, true},
     {"example.ch$", "chrd.png", TFormat::Characters},
+    {"example.bsp", "bsp.png", TFormat::TrefiBorderScreen, true},
 };
 
 // ZX-Art writes every picture through a gamma 2.2 round trip, rounded to 8
@@ -419,6 +420,105 @@ TEST(Pictures, CharacterCells) {
   }
 }
 
+// Trefi's .bsp: a 70-byte header ("bsp", flags: bit 7 two screens, bit 6
+// borders in runs; the borders' colours; title and author), the offset of
+// the second border's runs (with two screens and runs), the screens, the
+// runs: a colour and a length a byte (0: to the end of the row's stretch,
+// 1: the next byte's count, 2: 12, more: 13 and it; in pairs of pixels),
+// row by row around the screen at (64, 64) of 384 x 304.
+Bytes BspHeader(std::uint8_t Flags, std::uint8_t Colours) {
+  Bytes file{'b', 's', 'p', Flags, 0, Colours};
+  file.resize(70, ' ');
+  return file;
+}
+// Runs to the end of each stretch, the colour of Colour(row).
+template <typename TColour>
+Bytes RunsByRow(TColour Colour) {
+  Bytes runs;
+  for (int y = 0; y < 304; ++y)
+    for (int stretch = 0; stretch < (y >= 64 && y < 256 ? 2 : 1); ++stretch)
+      runs.push_back(static_cast<std::uint8_t>(Colour(y)));
+  return runs;
+}
+TEST(Pictures, TrefiBorderScreens) {
+  const Bytes screen = [] {
+    Bytes bytes = MadeBitmap();
+    for (int row = 0; row < 24; ++row)
+      for (int column = 0; column < 32; ++column)
+        bytes.push_back(MadeAttribute(column, row));
+    return bytes;
+  }();
+  const auto expect = [&](const TPicture& Picture, auto Border, bool Two) {
+    ASSERT_EQ(Picture.Width, 384);
+    ASSERT_EQ(Picture.Height, 304);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 304; ++y)
+      for (int x = 0; x < 384; ++x) {
+        const bool inside = x >= 64 && x < 320 && y >= 64 && y < 256;
+        const std::uint32_t own = inside
+                                      ? Colour(MadePixel(x - 64, y - 64),
+                                               MadeAttribute((x - 64) / 8, (y - 64) / 8))
+                                      : 0;
+        const auto [first, second] = Border(x, y);
+        const std::uint32_t expected =
+            inside ? own
+            : Two  ? SeenInTurn(formula::kPaletteRGB[static_cast<std::size_t>(first)],
+                                formula::kPaletteRGB[static_cast<std::size_t>(second)])
+                   : formula::kPaletteRGB[static_cast<std::size_t>(first)];
+        wrong += Picture.At(x, y) != expected;
+      }
+    EXPECT_EQ(wrong, 0u);
+  };
+  // One screen, a border of one colour (bits 0-2).
+  Bytes one = BspHeader(0, 3 | 5 << 3);
+  one.insert(one.end(), screen.begin(), screen.end());
+  expect(
+      Decoded(TFormat::TrefiBorderScreen, one),
+      [](int, int) {
+        return std::pair{3, 3};
+      },
+      false);
+  // Two screens with borders in runs, shown in turn; the first border's
+  // first row in runs of each length.
+  Bytes two = BspHeader(0xC0, 0);
+  two.insert(two.end(), {0, 0});
+  two.insert(two.end(), screen.begin(), screen.end());
+  two.insert(two.end(), screen.begin(), screen.end());
+  Bytes first = {1 << 3 | 2, 10, 2 << 3 | 5, 3 << 3 | 6};  // 20, 24 and 32 pixels
+  const Bytes rest = RunsByRow([](int y) { return y % 8; });
+  first.insert(first.end(), rest.begin(), rest.end());
+  two.insert(two.end(), first.begin(), first.end());
+  const std::size_t secondAt = two.size();
+  two[70] = static_cast<std::uint8_t>(secondAt),
+  two[71] = static_cast<std::uint8_t>(secondAt >> 8);
+  const Bytes second = RunsByRow([](int y) { return 7 - y % 8; });
+  two.insert(two.end(), second.begin(), second.end());
+  expect(
+      Decoded(TFormat::TrefiBorderScreen, two),
+      [](int x, int y) {
+        const int runs = x < 20 ? 2 : x < 44 ? 5 : x < 76 ? 6 : 0;
+        return std::pair{y == 0 ? runs : y % 8, 7 - y % 8};
+      },
+      true);
+  // A run past the picture's end, a count missing, the second border
+  // outside the file, a file cut in its screens: no picture.
+  Bytes past = two;
+  past.push_back(7);
+  Bytes missing = two;
+  missing.push_back(1 << 3);
+  Bytes outside = two;
+  outside[71] = 0xFF;
+  const Bytes cut(two.begin(), two.begin() + 72 + 13000);
+  Bytes longer = one;
+  longer.push_back(0);
+  for (const Bytes& bad : {past, missing, outside, cut, longer}) {
+    std::string why;
+    EXPECT_FALSE(pictures::PictureOf(TFormat::TrefiBorderScreen, bad,
+                                     pictures::OurPalette(), why));
+    EXPECT_FALSE(why.empty());
+  }
+}
+
 // Every format takes its own lengths alone: the file cut at every byte, or
 // one byte longer, is refused with a reason, but at the format's other
 // lengths; so is MultiArtist's header with another signature, version or
@@ -599,6 +699,7 @@ TEST(Pictures, FormatsByName) {
       {"r.Sl2", TFormat::NextLayer2},
       {"s.ch$", TFormat::Characters},
       {"t.CHR$", TFormat::Characters},
+      {"u.bsp", TFormat::TrefiBorderScreen},
       {"l.scr", std::nullopt},
       {"m.stl", std::nullopt},
       {"n.sxg", std::nullopt},

@@ -641,7 +641,7 @@ TEST(Thumbnailer, ArtScenesFormats) {
   if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
     for (const char* name : {"example.mg1", "example.bsc", "example.mc", "example.3",
                              "example.hlr", "example.bmc4", "example.hrg", "example.nxi",
-                             "sl2-640x256.sl2", "example.ch$"}) {
+                             "sl2-640x256.sl2", "example.ch$", "example.bsp"}) {
       SCOPED_TRACE(name);
       const std::string input = zxart + "/" + name;
       std::ifstream in(input, std::ios::binary);

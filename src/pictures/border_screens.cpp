@@ -2,6 +2,12 @@
 // of 8 pixels by 1 row, two to a byte (bits 0-2 the left block's colour,
 // bits 3-5 the right's), row by row over the whole 384 x 304 picture but
 // for the screen's place, 64 pixels in from the left and from the top.
+// Trefi's .bsp: one screen or two shown in turn, each with a border of
+// one colour or drawn in runs.
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "families.h"
 #include "frames.h"
 
@@ -37,7 +43,108 @@ void DrawBorder(TBytes Border, TFrame& Frame) {
   }
 }
 
+TFrame WithScreen(TFrame Frame, const TFrame& Screen) {
+  for (int y = 0; y < screen::kHeight; ++y)
+    for (int x = 0; x < screen::kWidth; ++x)
+      Frame.At(kLeft + x, kTop + y) = Screen.At(x, y);
+  return Frame;
+}
+
+// .bsp's border in runs, row by row over the picture but for the screen's
+// place: each byte a colour (bits 0-2) and a length (bits 3-7): 0 to the
+// end of the row's stretch, 1 the next byte's count, 2 twelve, more 13 and
+// it; counts are of pairs of pixels. A run past the picture's end, or a
+// count missing, is no border.
+bool DrawRuns(TBytes Runs, TFrame& Frame, std::string& Why) {
+  int x = 0, y = 0;
+  for (std::size_t at = 0; at < Runs.size(); ++at) {
+    const std::uint8_t colour = Runs[at] & 7;
+    const int length = Runs[at] >> 3;
+    if (length == 1 && at + 1 == Runs.size()) {
+      Why = "a border run's count is missing";
+      return false;
+    }
+    const bool toTheEnd = length == 0;
+    int pixels = 2 * (length == 1 ? Runs[++at] : length == 2 ? 12 : length + 13);
+    while (toTheEnd || pixels > 0) {
+      if (y >= kHeight) {
+        Why = "the border runs past the picture's end";
+        return false;
+      }
+      Frame.At(x, y) = colour;
+      ++x;
+      const bool besideTheScreen = y >= kTop && y < kTop + screen::kHeight;
+      const bool stretchEnds = (besideTheScreen && x == kLeft) || x == kWidth;
+      if (besideTheScreen && x == kLeft) x += screen::kWidth;
+      if (x == kWidth) x = 0, ++y;
+      if (stretchEnds && toTheEnd) break;
+      --pixels;
+    }
+  }
+  return true;
+}
+
+TFrame OneColour(unsigned Colour) {
+  TFrame frame = BlankFrame(kWidth, kHeight);
+  std::fill(frame.Colours.begin(), frame.Colours.end(),
+            static_cast<std::uint8_t>(Colour & 7));
+  return frame;
+}
+
 }  // namespace
+
+// .bsp: "bsp", a byte of flags (bit 7: two screens, bit 6: borders in
+// runs), a reserved byte, the borders' colours (bits 0-2 the first
+// screen's, 3-5 the second's) where there are no runs, a title and an
+// author; then, with two screens and runs, where the second screen's runs
+// begin in the file (2 bytes); the screens; the runs of each.
+std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& Palette,
+                                                 std::string& Why) {
+  constexpr std::size_t kHeader = 70;
+  if (Bytes.size() < kHeader || Bytes[0] != 'b' || Bytes[1] != 's' || Bytes[2] != 'p') {
+    Why = "no .bsp header (\"bsp\")";
+    return std::nullopt;
+  }
+  const bool two = Bytes[3] & 0x80, runs = Bytes[3] & 0x40;
+  const std::size_t screens = two ? 2 : 1;
+  std::size_t at = kHeader, second = 0;
+  if (runs && two) {
+    if (Bytes.size() < at + 2) {
+      Why = "a .bsp cut short in its header";
+      return std::nullopt;
+    }
+    second = Bytes[at] | std::size_t{Bytes[at + 1]} << 8;
+    at += 2;
+  }
+  const std::size_t bordersAt = at + screens * screen::kScreenBytes;
+  if (runs ? Bytes.size() < bordersAt
+           : !HasLength(Bytes, bordersAt, "a .bsp of one-colour borders", Why)) {
+    if (runs) Why = "a .bsp cut short in its screens";
+    return std::nullopt;
+  }
+  if (runs && two && (second < bordersAt || second > Bytes.size())) {
+    Why = "a .bsp whose second border begins outside the file (" +
+          std::to_string(second) + ")";
+    return std::nullopt;
+  }
+  std::array<TFrame, 2> frames;
+  for (std::size_t screen = 0; screen < screens; ++screen) {
+    const std::size_t own = at + screen * screen::kScreenBytes;
+    const TFrame inner =
+        Coloured(BitmapAt(Bytes, own),
+                 AttributesOfStrips(
+                     Bytes.subspan(own + kBitmapBytes, screen::kAttributeBytes), 8));
+    TFrame border =
+        runs ? BlankFrame(kWidth, kHeight) : OneColour(Bytes[5] >> (3 * screen));
+    if (runs) {
+      const std::size_t from = screen == 0 ? bordersAt : second;
+      const std::size_t to = two && screen == 0 ? second : Bytes.size();
+      if (!DrawRuns(Bytes.subspan(from, to - from), border, Why)) return std::nullopt;
+    }
+    frames[screen] = WithScreen(std::move(border), inner);
+  }
+  return two ? Blended(frames[0], frames[1], Palette) : Drawn(frames[0], Palette);
+}
 
 std::optional<TPicture> BorderScreenPicture(TBytes Bytes, int StripHeight,
                                             const TPalette& Palette, std::string& Why) {
@@ -51,10 +158,7 @@ std::optional<TPicture> BorderScreenPicture(TBytes Bytes, int StripHeight,
                StripHeight == 8 ? AttributesOfStrips(own, 8) : HalfCellAttributes(own));
   TFrame frame = BlankFrame(kWidth, kHeight);
   DrawBorder(Bytes.subspan(kBitmapBytes + attributes), frame);
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
-      frame.At(kLeft + x, kTop + y) = inner.At(x, y);
-  return Drawn(frame, Palette);
+  return Drawn(WithScreen(std::move(frame), inner), Palette);
 }
 
 }  // namespace pictures

@@ -30,6 +30,8 @@ std::optional<TPicture> MulticolourPicture(TBytes Bytes, int StripHeight,
 // border_screens.cpp
 std::optional<TPicture> BorderScreenPicture(TBytes Bytes, int StripHeight,
                                             const TPalette& Palette, std::string& Why);
+std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& Palette,
+                                                 std::string& Why);
 // small_formats.cpp
 std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
                                          std::string& Why);

@@ -35,6 +35,7 @@ constexpr TNamed kExtensions[] = {
     {"sl2", TFormat::NextLayer2},
     {"ch$", TFormat::Characters},
     {"chr$", TFormat::Characters},
+    {"bsp", TFormat::TrefiBorderScreen},
 };
 
 std::string Lower(std::string_view Text) {
@@ -95,6 +96,8 @@ std::size_t LargestFile(TFormat Format) {
       return 82432;
     case TFormat::Characters:
       return 7 + 255 * 255 * 18;
+    case TFormat::TrefiBorderScreen:
+      return 160 << 10;  // two screens and two borders in runs of a pixel pair each
   }
   return 0;
 }
@@ -132,6 +135,8 @@ std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> 
       return NextLayer2Picture(Bytes, Why);
     case TFormat::Characters:
       return CharactersPicture(Bytes, Palette, Why);
+    case TFormat::TrefiBorderScreen:
+      return TrefiBorderScreenPicture(Bytes, Palette, Why);
   }
   return std::nullopt;
 }

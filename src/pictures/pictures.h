@@ -43,6 +43,7 @@ enum class TFormat {
   NextImage,             // .nxi: ZX Next Layer 2, 256 x 192, its palette first or none
   NextLayer2,            // .sl2: ZX Next Layer 2 of any of its sizes, its palette after
   Characters,            // .ch$, .chr$: character cells of any number, one screen or two
+  TrefiBorderScreen,     // .bsp: one screen or two, borders of one colour or in runs
 };
 
 // The format a file's name gives (its extension, in any case), if any.
