@@ -619,9 +619,9 @@ namespace {
 // The art scene's formats, by their names: the thumbnail at the picture's
 // own width is the picture itself (ZX-Art's examples, drawn in our colours,
 // and a gigascreen of black over bright white, which blends to 188 in each
-// channel); a file of another length than its format's is refused, and
-// one longer than its format allows (a .img disk image) before a byte of
-// it is read.
+// channel); a file of a length its format does not have (a .img disk
+// image, a gigascreen's length but for a byte) is refused before a byte of
+// it is read, and one whose header says another length after it is read.
 TEST(Thumbnailer, ArtScenesFormats) {
   TempDir dir;
   const std::string output = dir.path() / "out.png";
@@ -673,12 +673,14 @@ TEST(Thumbnailer, ArtScenesFormats) {
   const std::string disk = dir.Write("disk.img", made::Bytes(1 << 20, 0));
   const Refused rows[] = {
       {dir.Write("short.mlt", made::Bytes(100, 0)),
-       "a multicolour picture of 8 x 1 attributes of 100 bytes, not 12288"},
+       "not of a length its format has (100 bytes)"},
       {dir.Write("long.img", made::Bytes(13825, 0)),
-       "longer than its format allows (13825 bytes)"},
+       "not of a length its format has (13825 bytes)"},
+      {dir.Write("cut.ch$", made::Bytes{'c', 'h', 'r', '$', 2, 2, 9, 0}),
+       "a CHR$ picture of 8 bytes, not 43"},
       {dir.Write("bad.mg4", made::Bytes(15616, 0)),
        "no MultiArtist header (\"MGH\", version 1)"},
-      {disk, "longer than its format allows (1048576 bytes)"},
+      {disk, "not of a length its format has (1048576 bytes)"},
   };
   ExpectRefused(rows, dir);
   const std::string log = dir.path() / "strace.log";
@@ -686,6 +688,12 @@ TEST(Thumbnailer, ArtScenesFormats) {
                  {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-s", "0",
                   "-o", log, "-e", "trace=open,openat,read,pread64"});
   EXPECT_EQ(BytesReadFrom(disk, log), 0u);
+  // A file of a gigascreen's length but for a byte is not read either.
+  const std::string small = dir.Write("small.img", made::Bytes(13823, 0));
+  RunThumbnailer({"-s", "128", small, output},
+                 {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-s", "0",
+                  "-o", log, "-e", "trace=open,openat,read,pread64"});
+  EXPECT_EQ(BytesReadFrom(small, log), 0u);
 }
 
 }  // namespace

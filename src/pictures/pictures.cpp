@@ -102,6 +102,26 @@ std::size_t LargestFile(TFormat Format) {
   return 0;
 }
 
+bool MayHaveSize(TFormat Format, std::size_t Size) {
+  switch (Format) {
+    case TFormat::MultiArtist:
+      return Size == 19456 || Size == 18688 || Size == 15616 || Size == 14080;
+    case TFormat::NextImage:
+      return Size == 49152 || Size == 49664;
+    case TFormat::NextLayer2: {
+      constexpr std::size_t kLengths[] = {49152, 49280, 49408, 49664, 81920,
+                                          81936, 81952, 82176, 82432};
+      return std::find(std::begin(kLengths), std::end(kLengths), Size) !=
+             std::end(kLengths);
+    }
+    case TFormat::Characters:
+    case TFormat::TrefiBorderScreen:
+      return Size <= LargestFile(Format);  // their headers say how long
+    default:
+      return Size == LargestFile(Format);
+  }
+}
+
 std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> Bytes,
                                   const TPalette& Palette, std::string& Why) {
   switch (Format) {

@@ -51,6 +51,9 @@ std::optional<TFormat> FormatNamed(std::string_view FileName);
 
 // The most bytes a file of Format holds: a reader needs no more.
 std::size_t LargestFile(TFormat Format);
+// Whether a file of Size bytes may be of Format, told from its size alone
+// (a format of fixed lengths has those alone), before a byte is read.
+bool MayHaveSize(TFormat Format, std::size_t Size);
 
 // The mean of two 8-bit channel values as the eye sees two frames shown in
 // turn: in linear light (each through the sRGB transfer function, the mean,

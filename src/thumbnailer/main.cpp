@@ -326,13 +326,13 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
 }
 
 // The picture of a file in one of the art scene's formats, which its name
-// gave: refused unread when the file is longer than the format allows (a
-// .img of another size is a disk image).
+// gave: refused unread when the format has no file of its size (a .img of
+// another size is a disk image).
 std::optional<screen_picture::TPicture> ArtPicture(int Fd, std::size_t Size,
                                                    pictures::TFormat Format,
                                                    std::string& Why) {
-  if (Size > pictures::LargestFile(Format)) {
-    Why = "longer than its format allows (" + std::to_string(Size) + " bytes)";
+  if (!pictures::MayHaveSize(Format, Size)) {
+    Why = "not of a length its format has (" + std::to_string(Size) + " bytes)";
     return std::nullopt;
   }
   const auto bytes = ReadWhole(Fd, Size, Why);
