@@ -134,8 +134,8 @@ std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& P
         Coloured(BitmapAt(Bytes, own),
                  AttributesOfStrips(
                      Bytes.subspan(own + kBitmapBytes, screen::kAttributeBytes), 8));
-    TFrame border =
-        runs ? BlankFrame(kWidth, kHeight) : OneColour(Bytes[5] >> (3 * screen));
+    TFrame border = runs ? BlankFrame(kWidth, kHeight)
+                         : OneColour(static_cast<unsigned>(Bytes[5]) >> (3 * screen));
     if (runs) {
       const std::size_t from = screen == 0 ? bordersAt : second;
       const std::size_t to = two && screen == 0 ? second : Bytes.size();
