@@ -263,6 +263,15 @@ TEST(TapePlayer, EndlessTapes) {
   EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({toItself})).empty());
   const Bytes timelessTone = {0x12, 0, 0, 3, 0}, back = {0x23, 0xFF, 0xFF};
   EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({timelessTone, back})).empty());
+  // Blocks of parts that give no pulse at all (a tone of no pulses, a
+  // recording of none), which a jump plays again and again.
+  const Bytes noPulses = {0x12, 0x78, 0x08, 0, 0};
+  EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({noPulses, back})).empty());
+  // Generalized data of 2^32 - 1 symbols of one kind, which needs no bits
+  // in the stream, and has no pulses: it plays nothing, at once.
+  const Bytes nothing = loading::LongBlock(
+      0x19, {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0, 0, 0});
+  EXPECT_TRUE(Played(containers::TFormat::Tzx, made::Tzx({nothing})).empty());
   const auto forever = Played(containers::TFormat::Tzx, loading::NeverLoads(), 5000);
   EXPECT_EQ(forever.size(), 5000u);
 }

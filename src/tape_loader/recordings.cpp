@@ -166,7 +166,9 @@ bool TTapePlayer::NextSymbolPulse(std::uint32_t& Length, bool& Toggles) {
     const bool ended =
         !definition || s.Pulse >= pulses || Word(*definition, 1 + 2u * s.Pulse) == 0;
     if (ended) {
-      if (s.InData)
+      if (s.InData && s.Pulse == 0 && s.Bits == 0)
+        s.At = s.DataCount;  // one symbol alone, and it has no pulses: no data plays
+      else if (s.InData)
         ++s.At;
       else if (s.Pulse == 0)  // no pulses: repeating it takes no time, so the run ends
         s.Repeat = std::numeric_limits<std::uint32_t>::max();

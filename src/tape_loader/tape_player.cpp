@@ -33,6 +33,9 @@ constexpr std::uint32_t kPauseEdgeLength = kTStatesPerMs;
 // pulse ever; after this many blocks (or pulses of no length) in a row
 // without time passing it has ended.
 constexpr std::uint32_t kMostEmptyBlocks = 1 << 20;
+// Blocks with parts entered in a row without time passing: a real tape has
+// a few at most, and entering one may unpack a recording.
+constexpr std::uint32_t kMostBlocksWithoutTime = 1 << 12;
 // Real tapes have a few hundred blocks at most.
 constexpr std::size_t kMostBlocks = 1 << 16;
 
@@ -425,6 +428,10 @@ std::optional<bool> TTapePlayer::PulseOfPart(std::uint32_t& Length, bool& Toggle
   return false;
 }
 
+// The next stretch of one level. Blocks whose parts give no pulse, or
+// pulses of no length (a tone of none, a recording of none), take no time:
+// a tape that jumps back over them would never play on, so after so many
+// blocks entered without time passing it has ended.
 bool TTapePlayer::NextSegment() {
   if (!started_ && !EnterNextBlock()) return false;
   for (;;) {
@@ -437,6 +444,7 @@ bool TTapePlayer::NextSegment() {
       segmentStart_ += segmentLength_;
       segmentLength_ = length;
       segmentLevel_ = level_;
+      if (length > 0) blocksWithoutTime_ = 0;
       return true;
     }
     if (part_ < partCount_) {
@@ -445,7 +453,7 @@ bool TTapePlayer::NextSegment() {
       pulseInBit_ = 0;
       continue;
     }
-    if (!EnterNextBlock()) return false;
+    if (++blocksWithoutTime_ > kMostBlocksWithoutTime || !EnterNextBlock()) return false;
   }
 }
 

@@ -110,6 +110,7 @@ class TTapePlayer {
   bool started_ = false, ended_ = false;
   bool stopping_ = false;  // the tape has stopped but for the last pulse's end
   std::size_t blocksBegun_ = 0;
+  std::uint32_t blocksWithoutTime_ = 0;  // entered since a pulse last took time
   // TZX loops and calls.
   std::size_t loopStart_ = 0;
   std::uint32_t loopsLeft_ = 0;
