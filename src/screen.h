@@ -19,6 +19,12 @@ inline constexpr std::size_t kBitmapBytes = 6144;    // one bit a pixel
 inline constexpr std::size_t kAttributeBytes = 768;  // one byte an 8 x 8 colour cell
 inline constexpr std::size_t kScreenBytes = kBitmapBytes + kAttributeBytes;  // 6912
 
+// Where pixel row Y's first byte lies in the bitmap, which interleaves its
+// rows by thirds of the screen and by the rows of each cell.
+constexpr std::size_t BitmapRowOffset(std::size_t Y) {
+  return (Y & 0xC0) << 5 | (Y & 0x07) << 8 | (Y & 0x38) << 2;
+}
+
 // Files of 6144 to 6976 bytes are the Spectrum's own screen: a bitmap alone,
 // a whole screen, or one followed by ULAplus's 64 palette registers. Files
 // of 12288 and 12289 bytes are the Timex machines' hi-colour and hi-res

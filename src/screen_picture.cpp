@@ -44,6 +44,12 @@ void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb) {
   }
 }
 
+std::uint32_t StandardColour(unsigned Entry) {
+  return __builtin_bswap32(defaultsspal[Entry]) >> 8;  // 0x00BBGGRR to 0x00RRGGBB
+}
+
+std::uint32_t Level(unsigned Value) { return Value << 5 | Value << 2 | Value >> 1; }
+
 namespace {
 
 // The plain screen is the viewer's own picture, drawn by its decoder.
@@ -53,14 +59,6 @@ TPicture DecodePlain(std::span<const std::uint8_t> Screen) {
   PAINTSCREEN(Screen, surface);
   return picture;
 }
-
-// Colour Entry of the viewer's sixteen, as 0x00RRGGBB.
-std::uint32_t StandardColour(unsigned Entry) {
-  return __builtin_bswap32(defaultsspal[Entry]) >> 8;
-}
-
-// A 3-bit level as 8 bits, its bits repeated: 0, 36, 73, ... 219, 255.
-std::uint32_t Level(unsigned Value) { return Value << 5 | Value << 2 | Value >> 1; }
 
 struct TInkPaper {
   std::uint32_t Ink, Paper;

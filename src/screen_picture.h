@@ -38,6 +38,11 @@ void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb);
 // the viewer shows for them; the others follow their own colour rules.
 TPicture Decode(std::span<const std::uint8_t> Screen);
 
+// Colour Entry (0 to 15) of the viewer's sixteen, as 0x00RRGGBB.
+std::uint32_t StandardColour(unsigned Entry);
+// A 3-bit level as 8 bits, its bits repeated: 0, 36, 73, ... 219, 255.
+std::uint32_t Level(unsigned Value);
+
 // A ULAplus palette register, GGGRRRBB, as 0x00RRGGBB.
 std::uint32_t UlaPlusColour(std::uint8_t Register);
 

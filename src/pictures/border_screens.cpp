@@ -130,10 +130,7 @@ std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& P
   std::array<TFrame, 2> frames;
   for (std::size_t screen = 0; screen < screens; ++screen) {
     const std::size_t own = at + screen * screen::kScreenBytes;
-    const TFrame inner =
-        Coloured(BitmapAt(Bytes, own),
-                 AttributesOfStrips(
-                     Bytes.subspan(own + kBitmapBytes, screen::kAttributeBytes), 8));
+    const TFrame inner = PlainScreen(Bytes, own);
     TFrame border = runs ? BlankFrame(kWidth, kHeight)
                          : OneColour(static_cast<unsigned>(Bytes[5]) >> (3 * screen));
     if (runs) {

@@ -56,6 +56,12 @@ TFrame Coloured(TBitmap Bitmap, const TAttributeMap& Attributes, bool RowsInOrde
   return frame;
 }
 
+TFrame PlainScreen(std::span<const std::uint8_t> Bytes, std::size_t Offset) {
+  return Coloured(BitmapAt(Bytes, Offset),
+                  AttributesOfStrips(
+                      Bytes.subspan(Offset + kBitmapBytes, screen::kAttributeBytes), 8));
+}
+
 TPicture Drawn(const TFrame& Frame, const TPalette& Palette) {
   TPicture picture = screen_picture::Blank(Frame.Width, Frame.Height);
   for (std::size_t i = 0; i < Frame.Colours.size(); ++i)

@@ -35,11 +35,9 @@ using TBitmap = std::span<const std::uint8_t, kBitmapBytes>;
 // The bitmap that begins at Offset of Bytes, which must hold it.
 TBitmap BitmapAt(std::span<const std::uint8_t> Bytes, std::size_t Offset);
 
-// Where pixel row Y begins in a Spectrum bitmap, which interleaves its rows
-// by thirds of the screen and by the rows of its cells.
+// Where pixel row Y begins in a Spectrum bitmap, in the screen's row order.
 constexpr std::size_t ScreenRowOffset(int Y) {
-  const auto y = static_cast<std::size_t>(Y);
-  return (y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2;
+  return screen::BitmapRowOffset(static_cast<std::size_t>(Y));
 }
 // Where it begins in a bitmap stored in rows top to bottom.
 constexpr std::size_t RowInOrderOffset(int Y) {
@@ -64,6 +62,10 @@ constexpr std::uint8_t PaperOf(std::uint8_t Attribute) {
 // order) in the ink and paper of their attributes.
 TFrame Coloured(TBitmap Bitmap, const TAttributeMap& Attributes,
                 bool RowsInOrder = false);
+
+// The plain screen (bitmap, then 8 x 8 attributes) at Offset of Bytes,
+// which must hold it.
+TFrame PlainScreen(std::span<const std::uint8_t> Bytes, std::size_t Offset);
 
 // Frame drawn in Palette.
 TPicture Drawn(const TFrame& Frame, const TPalette& Palette);

@@ -13,12 +13,6 @@ namespace {
 using screen::kAttributeBytes;
 using screen::kScreenBytes;
 
-TFrame PlainScreen(TBytes Bytes, std::size_t Offset) {
-  return Coloured(
-      BitmapAt(Bytes, Offset),
-      AttributesOfStrips(Bytes.subspan(Offset + kBitmapBytes, kAttributeBytes), 8));
-}
-
 // MultiArtist's header: "MGH", version 1, the attributes' strip height
 // (1, 2, 4 or 8), the two screens' border colours, then nothing of use.
 constexpr std::size_t kMghHeader = 256, kMghMode = 4;

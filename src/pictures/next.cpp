@@ -10,8 +10,7 @@
 namespace pictures {
 namespace {
 
-// A 3-bit level as 8 bits: 0, 36, 73, 109, 146, 182, 219, 255.
-std::uint32_t Level(unsigned Value) { return Value << 5 | Value << 2 | Value >> 1; }
+using screen_picture::Level;
 
 // A 9-bit colour as 0x00RRGGBB: RRRGGGBB, and the blue's last bit.
 std::uint32_t NextColour(std::uint8_t High, bool BlueLow) {

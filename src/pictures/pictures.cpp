@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "families.h"
-#include "uscrkiv.h"
 
 namespace pictures {
 namespace {
@@ -50,7 +49,7 @@ std::string Lower(std::string_view Text) {
 TPalette OurPalette() {
   TPalette palette{};
   for (std::size_t i = 0; i < palette.size(); ++i)
-    palette[i] = __builtin_bswap32(defaultsspal[i]) >> 8;  // 0x00BBGGRR to 0x00RRGGBB
+    palette[i] = screen_picture::StandardColour(static_cast<unsigned>(i));
   return palette;
 }
 

@@ -14,11 +14,12 @@
 
 #include "screen_choice.h"
 #include "tape_player.h"
+#include "ula.h"
 
 namespace tape_loader {
 
 inline constexpr std::size_t kRomBytes = 16384;
-inline constexpr TTime kFrameTStates = 69888;
+inline constexpr TTime kFrameTStates = ula::kFrameTStates;
 inline constexpr TTime kTStatesPerSecond = 3500000;
 // Tape time after which the run ends, loaded or not.
 inline constexpr TTime kMostMachineTime = 120 * kTStatesPerSecond;

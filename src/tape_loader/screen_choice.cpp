@@ -14,17 +14,14 @@ constexpr std::size_t kAttributeCells = screen::kAttributeBytes;
 // More than a tenth of a screen's bytes.
 bool MoreThanATenth(std::size_t Bytes) { return Bytes * 10 > kScreenBytes; }
 
-// The offset of pixel row Y's first byte in the bitmap.
-std::size_t RowAt(std::size_t Y) {
-  return (Y & 0xC0) << 5 | (Y & 7) << 8 | (Y & 0x38) << 2;
-}
+using screen::BitmapRowOffset;
 
 std::uint64_t BitsDiffering(std::span<const std::uint8_t, kScreenBytes> Screen,
                             std::size_t RowA, std::size_t RowB) {
   std::uint64_t bits = 0;
   for (std::size_t x = 0; x < 32; ++x)
-    bits += static_cast<std::uint64_t>(std::popcount(
-        static_cast<unsigned>(Screen[RowAt(RowA) + x] ^ Screen[RowAt(RowB) + x])));
+    bits += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(
+        Screen[BitmapRowOffset(RowA) + x] ^ Screen[BitmapRowOffset(RowB) + x])));
   return bits;
 }
 
@@ -53,7 +50,7 @@ bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen) {
     bool hasInk = false, hasPaper = false;
     const std::size_t row = cell / 32 * 8, column = cell % 32;
     for (std::size_t y = row; y < row + 8; ++y) {
-      const std::uint8_t pixels = Screen[RowAt(y) + column];
+      const std::uint8_t pixels = Screen[BitmapRowOffset(y) + column];
       hasInk = hasInk || pixels != 0;
       hasPaper = hasPaper || pixels != 0xFF;
     }

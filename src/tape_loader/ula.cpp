@@ -8,8 +8,7 @@ namespace {
 constexpr TTime kFirstFetchGroup = kFirstContended + 1;
 
 std::size_t PixelByteOffset(TTime Line, TTime Column) {
-  const auto y = static_cast<std::size_t>(Line);
-  return (y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2 |
+  return screen::BitmapRowOffset(static_cast<std::size_t>(Line)) +
          static_cast<std::size_t>(Column);
 }
 
