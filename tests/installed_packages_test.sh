@@ -24,7 +24,17 @@ ours=()
 for deb in "$packages"/*.deb; do [[ $deb == */scrkiv-kio5-thumbnailer_* ]] || ours+=("$deb"); done
 echo "on Debian $(cat /etc/debian_version), installing:" "${ours[@]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends "${ours[@]}" >"$work/apt.log" 2>&1 ||
+# The root this copy was made from ran the test suite, whose set-up installs
+# the Fuse emulator (the reference for loading tapes), and with it Fuse's
+# types and a desktop entry for tapes. A user's system starts without them:
+# they go first, and Fuse's types come and go below as a case of their own.
+mapfile -t fuse_installed < <(dpkg-query -W -f='${Package} ${Status}\n' 'fuse-emulator-*' 2>/dev/null |
+  awk '/ installed$/ {print $1}')
+if ((${#fuse_installed[@]})); then
+  apt-get purge -y "${fuse_installed[@]}" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; echo "FAILED: the Fuse emulator left from the set-up is not removed"; exit 1; }
+fi
+apt-get install -y --no-install-recommends "${ours[@]}" >>"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "FAILED: the packages install"; exit 1; }
 echo "ok: the packages install"
 # What the checks themselves use: GIO's and GdkPixbuf's Python bindings,
