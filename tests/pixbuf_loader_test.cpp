@@ -298,6 +298,14 @@ TEST(FileType, TapesSnapshotsAndDisks) {
   }
 }
 
+// The art scene's formats by name or signature; the man pages and
+// playlists that share their names stay text.
+TEST(FileType, ArtScenesFormats) {
+  TempDir dir;
+  for (const types::ContainerCase& file : types::ArtCases())
+    EXPECT_EQ(TypeOfFile(dir.Write(file.name, file.bytes)), file.type) << file.name;
+}
+
 // gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.
 TEST(PixbufLoader, GdkPixbufThumbnailer) {
 #if defined(__SANITIZE_ADDRESS__)

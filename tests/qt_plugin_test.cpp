@@ -139,6 +139,18 @@ TEST(FileType, TapesSnapshotsAndDisks) {
   }
 }
 
+// The art scene's formats by name or signature in Qt, as in GIO; the man
+// pages and playlists that share their names stay text.
+TEST(FileType, ArtScenesFormats) {
+  TempDir dir;
+  for (const QtBuild& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    for (const types::ContainerCase& file : types::ArtCases())
+      EXPECT_EQ(TypeOfFile(build, dir.Write(file.name, file.bytes)), file.type)
+          << file.name;
+  }
+}
+
 // Screens of every layout, at the lengths screen files are saved at, read
 // every way, give the layout's picture; the reader says nothing.
 TEST(QtPlugin, ReadsScreensEveryWay) {

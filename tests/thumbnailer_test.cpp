@@ -669,6 +669,24 @@ TEST(Thumbnailer, ArtScenesFormats) {
               << "/MANIFEST.tsv is absent\n";
   }
 
+  // A MultiArtist picture of another name is known by its signature.
+  made::Bytes multiArtist(14080, 0);
+  const std::uint8_t header[] = {'M', 'G', 'H', 1, 8, 2, 5};
+  std::copy(std::begin(header), std::end(header), multiArtist.begin());
+  std::fill(multiArtist.begin() + 256 + 6144, multiArtist.begin() + 256 + 6912, 0x0F);
+  std::fill(multiArtist.begin() + 256 + 6912 + 6144, multiArtist.end(), 0x38);
+  std::string why;
+  const auto expected = pictures::PictureOf(pictures::TFormat::MultiArtist, multiArtist,
+                                            pictures::OurPalette(), why);
+  ASSERT_TRUE(expected) << why;
+  const Result signedResult =
+      RunThumbnailer({"-s", "256", dir.Write("picture.bin", multiArtist), output});
+  ASSERT_EQ(signedResult.status, 0) << signedResult.errors;
+  const Image signedImage = ReadPng(output);
+  ASSERT_EQ(signedImage.width, 256);
+  EXPECT_EQ(signedImage.At(0, 0), expected->At(0, 0));
+  EXPECT_NE(expected->At(0, 0), 0u);
+
   std::filesystem::remove(output);
   const std::string disk = dir.Write("disk.img", made::Bytes(1 << 20, 0));
   const Refused rows[] = {

@@ -8,34 +8,85 @@
 namespace pictures {
 namespace {
 
-struct TNamed {
-  std::string_view Extension;
-  TFormat Format;
+using std::string_view_literals::operator""sv;
+
+// The types and names of each format. .gsc, .mc4, .chr$, .53c and .sl2 are
+// not RECOIL's; .chr$ and .53c are other names of .ch$ and .atr, so they
+// share those types. No *.img type of ours: that name is a disk image's.
+constexpr std::string_view kGsc[] = {"image/x-gsc"}, kGscNames[] = {"gsc", "img"};
+constexpr std::string_view kMlt[] = {"image/x-mlt"}, kMltNames[] = {"mlt"};
+constexpr std::string_view kMc[] = {"image/x-mc"}, kMcNames[] = {"mc"};
+constexpr std::string_view kIfl[] = {"image/x-ifl"}, kIflNames[] = {"ifl"};
+constexpr std::string_view kMc4[] = {"image/x-mc4"}, kMc4Names[] = {"mc4"};
+constexpr std::string_view kMg[] = {"image/x-mg1", "image/x-mg2", "image/x-mg4",
+                                    "image/x-mg8"},
+                           kMgNames[] = {"mg1", "mg2", "mg4", "mg8"},
+                           kMgSignatures[] = {"MGH\x01"sv};
+constexpr std::string_view kBsc[] = {"image/x-bsc"}, kBscNames[] = {"bsc"};
+constexpr std::string_view kBmc4[] = {"image/x-bmc4"}, kBmc4Names[] = {"bmc4"};
+constexpr std::string_view k3[] = {"image/x-3"}, k3Names[] = {"3"};
+constexpr std::string_view kAtr[] = {"image/x-atr"}, kAtrNames[] = {"atr", "53c"};
+constexpr std::string_view kHlr[] = {"image/x-hlr"}, kHlrNames[] = {"hlr"};
+constexpr std::string_view kHrg[] = {"image/x-hrg"}, kHrgNames[] = {"hrg"};
+constexpr std::string_view kNxi[] = {"image/x-nxi"}, kNxiNames[] = {"nxi"};
+constexpr std::string_view kSl2[] = {"image/x-sl2"}, kSl2Names[] = {"sl2"};
+constexpr std::string_view kChr[] = {"image/x-ch$"}, kChrNames[] = {"ch$", "chr$"},
+                           kChrSignatures[] = {"chr$", "CHR$"};
+constexpr std::string_view kBsp[] = {"image/x-bsp"}, kBspNames[] = {"bsp"},
+                           kBspSignatures[] = {"bsp"};
+
+constexpr TFacts kFormats[] = {
+    {TFormat::Gigascreen, "gsc", "ZX Spectrum gigascreen", kGsc, kGscNames, {}},
+    {TFormat::Multicolour1,
+     "mlt",
+     "ZX Spectrum multicolour picture",
+     kMlt,
+     kMltNames,
+     {}},
+    {TFormat::Multicolour1Rows,
+     "mc",
+     "ZX Spectrum multicolour picture",
+     kMc,
+     kMcNames,
+     {}},
+    {TFormat::Multicolour2,
+     "ifl",
+     "ZX Spectrum multicolour picture",
+     kIfl,
+     kIflNames,
+     {}},
+    {TFormat::Multicolour4,
+     "mc4",
+     "ZX Spectrum multicolour picture",
+     kMc4,
+     kMc4Names,
+     {}},
+    {TFormat::MultiArtist, "mg", "MultiArtist picture", kMg, kMgNames, kMgSignatures},
+    {TFormat::BorderScreen, "bsc", "ZX Spectrum border screen", kBsc, kBscNames, {}},
+    {TFormat::BorderMulticolour4,
+     "bmc4",
+     "ZX Spectrum border screen",
+     kBmc4,
+     kBmc4Names,
+     {}},
+    {TFormat::Tricolour, "3", "ZX Spectrum tricolour picture", k3, k3Names, {}},
+    {TFormat::Attributes, "atr", "ZX Spectrum attribute picture", kAtr, kAtrNames, {}},
+    {TFormat::LowResGigascreen, "hlr", "ZX Spectrum gigascreen", kHlr, kHlrNames, {}},
+    {TFormat::TimexHiResGigascreen, "hrg", "Timex gigascreen", kHrg, kHrgNames, {}},
+    {TFormat::NextImage, "nxi", "ZX Spectrum Next picture", kNxi, kNxiNames, {}},
+    {TFormat::NextLayer2, "sl2", "ZX Spectrum Next picture", kSl2, kSl2Names, {}},
+    {TFormat::Characters, "chr", "ZX Spectrum CHR$ picture", kChr, kChrNames,
+     kChrSignatures},
+    {TFormat::TrefiBorderScreen, "bsp", "ZX Spectrum border screen", kBsp, kBspNames,
+     kBspSignatures},
 };
-constexpr TNamed kExtensions[] = {
-    {"img", TFormat::Gigascreen},
-    {"gsc", TFormat::Gigascreen},
-    {"mlt", TFormat::Multicolour1},
-    {"mc", TFormat::Multicolour1Rows},
-    {"ifl", TFormat::Multicolour2},
-    {"mc4", TFormat::Multicolour4},
-    {"mg1", TFormat::MultiArtist},
-    {"mg2", TFormat::MultiArtist},
-    {"mg4", TFormat::MultiArtist},
-    {"mg8", TFormat::MultiArtist},
-    {"bsc", TFormat::BorderScreen},
-    {"bmc4", TFormat::BorderMulticolour4},
-    {"3", TFormat::Tricolour},
-    {"atr", TFormat::Attributes},
-    {"53c", TFormat::Attributes},
-    {"hlr", TFormat::LowResGigascreen},
-    {"hrg", TFormat::TimexHiResGigascreen},
-    {"nxi", TFormat::NextImage},
-    {"sl2", TFormat::NextLayer2},
-    {"ch$", TFormat::Characters},
-    {"chr$", TFormat::Characters},
-    {"bsp", TFormat::TrefiBorderScreen},
-};
+
+bool StartsWith(std::span<const std::uint8_t> Head, std::string_view Signature) {
+  return Head.size() >= Signature.size() &&
+         std::equal(
+             Signature.begin(), Signature.end(), Head.begin(),
+             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
 
 std::string Lower(std::string_view Text) {
   std::string lower(Text);
@@ -59,9 +110,25 @@ std::optional<TFormat> FormatNamed(std::string_view FileName) {
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
     return std::nullopt;
   const std::string extension = Lower(FileName.substr(dot + 1));
-  for (const auto& [name, format] : kExtensions)
-    if (extension == name) return format;
+  for (const TFacts& facts : kFormats)
+    for (const std::string_view name : facts.Extensions)
+      if (extension == name) return facts.Format;
   return std::nullopt;
+}
+
+std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head) {
+  for (const TFacts& facts : kFormats)
+    for (const std::string_view signature : facts.Signatures)
+      if (StartsWith(Head, signature)) return facts.Format;
+  return std::nullopt;
+}
+
+std::span<const TFacts> AllFormats() { return kFormats; }
+
+const TFacts& FactsOf(TFormat Format) {
+  for (const TFacts& facts : kFormats)
+    if (facts.Format == Format) return facts;
+  return kFormats[0];  // every format has its entry
 }
 
 std::size_t LargestFile(TFormat Format) {

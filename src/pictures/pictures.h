@@ -46,8 +46,27 @@ enum class TFormat {
   TrefiBorderScreen,     // .bsp: one screen or two, borders of one colour or in runs
 };
 
+// What the desktop knows a format by: the key the image plugins are
+// named after, its types (RECOIL's names, image/x- and the extension), the
+// extensions that name it, its signature if it has one, and its name for
+// people.
+struct TFacts {
+  TFormat Format;
+  std::string_view Key;
+  std::string_view Description;
+  std::span<const std::string_view> MimeTypes;
+  std::span<const std::string_view> Extensions;
+  std::span<const std::string_view> Signatures;  // at the file's start
+};
+// Every format's facts, one entry each.
+std::span<const TFacts> AllFormats();
+const TFacts& FactsOf(TFormat Format);
+
 // The format a file's name gives (its extension, in any case), if any.
 std::optional<TFormat> FormatNamed(std::string_view FileName);
+// The format whose signature a file's first bytes are, if any (MultiArtist,
+// .bsp and CHR$ have one; the others have no header).
+std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head);
 
 // The most bytes a file of Format holds: a reader needs no more.
 std::size_t LargestFile(TFormat Format);

@@ -351,6 +351,17 @@ std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Pa
       Path, std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
 }
 
+// The art format whose signature a file not named as any format starts
+// with, if any: a MultiArtist picture, a .bsp or a CHR$ of another name.
+std::optional<pictures::TFormat> SignedArtFormat(int Fd) {
+  std::array<std::uint8_t, 8> head{};
+  ssize_t got;
+  do got = ::pread(Fd, head.data(), head.size(), 0);
+  while (got < 0 && errno == EINTR);
+  return pictures::FormatSigned(
+      std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
+}
+
 // The picture that INPUT gives: a screen file's, one of the art scene's
 // formats (by its name), or the screen a tape, snapshot or disk image
 // holds; otherwise one line on standard error and nothing. A file named
@@ -375,12 +386,12 @@ std::optional<screen_picture::TPicture> ReadPicture(const std::string& Input) {
   } else {
     // A file named .scr is a screen file whatever its bytes; one named as
     // an art format is that format's; any other may be a tape, snapshot or
-    // disk image.
+    // disk image, then an art format by its signature, then a screen.
     const auto size = static_cast<std::size_t>(status.st_size);
-    const auto art = pictures::FormatNamed(*path);
-    const auto format = containers::ExtensionOf(*path) == "scr" || art
-                            ? std::nullopt
-                            : ContainerFormat(fd, *path);
+    const bool namedScreen = containers::ExtensionOf(*path) == "scr";
+    auto art = namedScreen ? std::nullopt : pictures::FormatNamed(*path);
+    const auto format = namedScreen || art ? std::nullopt : ContainerFormat(fd, *path);
+    if (!namedScreen && !art && !format) art = SignedArtFormat(fd);
     if (art)
       picture = ArtPicture(fd, size, *art, why);
     else if (format)

@@ -88,8 +88,61 @@ inline std::vector<ContainerCase> ContainerCases() {
       {"game.trd", random, spectrum + "trd"},
       {"game.scl", signed_("SINCLAIR"), spectrum + "scl"},
       {"game.dsk", signed_("MV - CPCEMU Disk-File\r\nDisk-Info\r\n"), spectrum + "dsk"},
-      {"disk-without-a-name", signed_("EXTENDED CPC DSK File\r\nDisk-Info\r\n"), spectrum + "dsk"},
-      {"scale.scl", Text("! scale.scl\n!\nTwelve equal tones\n 12\n!\n 100.0\n 2/1\n"), ""},
+      {"disk-without-a-name", signed_("EXTENDED CPC DSK File\r\nDisk-Info\r\n"),
+       spectrum + "dsk"},
+      {"scale.scl", Text("! scale.scl\n!\nTwelve equal tones\n 12\n!\n 100.0\n 2/1\n"),
+       ""},
+  };
+}
+
+// The art scene's formats: each is ours by its name, and the three with a
+// signature by it alone. Two names are shared with text, which stays text:
+// man pages' .3 and MLT's XML playlists' .mlt (Kdenlive's type, installed
+// by the tests' set-up). A gigascreen named .img stays a disk image by its
+// type; the thumbnailer tells it by its size.
+inline std::vector<ContainerCase> ArtCases() {
+  const auto random = [](std::size_t size) {
+    return formula::PseudoRandomBytes(size, 72);
+  };
+  const auto signed_ = [&](std::string_view signature, std::size_t size) {
+    auto bytes = random(size);
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    return bytes;
+  };
+  const auto multiArtist = signed_(std::string_view("MGH\x01\x02", 5), 18688);
+  const auto characters = signed_(std::string_view("chr$\x02\x02\x09", 7), 7 + 4 * 9);
+  return {
+      {"gigascreen.gsc", random(13824), "image/x-gsc"},
+      {"gigascreen.img", random(13824), "application/x-raw-disk-image"},
+      {"picture.mlt", random(12288), "image/x-mlt"},
+      {"playlist.mlt",
+       Text("<?xml version=\"1.0\"?>\n<mlt><playlist id=\"main\"/></mlt>\n"),
+       "video/mlt-playlist"},
+      {"picture.mc", random(12288), "image/x-mc"},
+      {"picture.ifl", random(9216), "image/x-ifl"},
+      {"picture.mc4", random(7680), "image/x-mc4"},
+      {"picture.mg1", signed_(std::string_view("MGH\x01\x01", 5), 19456), "image/x-mg1"},
+      {"PICTURE.MG2", multiArtist, "image/x-mg2"},
+      {"picture.mg4", signed_(std::string_view("MGH\x01\x04", 5), 15616), "image/x-mg4"},
+      {"picture.mg8", signed_(std::string_view("MGH\x01\x08", 5), 14080), "image/x-mg8"},
+      {"multiartist-without-a-name", multiArtist, "image/x-mg2"},
+      {"border.bsc", random(11136), "image/x-bsc"},
+      {"border.bmc4", random(11904), "image/x-bmc4"},
+      {"border.bsp", signed_("bsp", 6982), "image/x-bsp"},
+      {"border-without-a-name", signed_("bsp", 6982), "image/x-bsp"},
+      {"cells.ch$", characters, "image/x-ch$"},
+      {"cells.chr$", characters, "image/x-ch$"},
+      {"cells-without-a-name", characters, "image/x-ch$"},
+      {"tricolour.3", random(18432), "image/x-3"},
+      {"printf.3",
+       Text(".TH PRINTF 3 2024-05-02 \"Linux man-pages\"\n.SH NAME\nprintf\n"),
+       "application/x-troff-man"},
+      {"picture.atr", random(768), "image/x-atr"},
+      {"picture.53c", random(768), "image/x-atr"},
+      {"picture.hlr", random(1628), "image/x-hlr"},
+      {"picture.hrg", random(24578), "image/x-hrg"},
+      {"picture.nxi", random(49664), "image/x-nxi"},
+      {"picture.sl2", random(49152), "image/x-sl2"},
   };
 }
 
