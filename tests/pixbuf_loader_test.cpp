@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "support/art_files.h"
 #include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
@@ -52,9 +55,10 @@ struct Loaded {
 };
 
 // Feeds bytes to a GdkPixbufLoader for our type, Piece bytes at a time.
-void LoadInPieces(std::span<const std::uint8_t> bytes, std::size_t piece,
-                  Loaded& loaded) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(kType, &loaded.error);
+void LoadInPieces(std::span<const std::uint8_t> bytes, std::size_t piece, Loaded& loaded,
+                  std::string_view type = kType) {
+  GdkPixbufLoader* loader =
+      gdk_pixbuf_loader_new_with_mime_type(std::string(type).c_str(), &loaded.error);
   ASSERT_NE(loader, nullptr) << (loaded.error ? loaded.error->message : "");
   g_signal_connect(
       loader, "area-prepared",
@@ -304,6 +308,129 @@ TEST(FileType, ArtScenesFormats) {
   TempDir dir;
   for (const types::ContainerCase& file : types::ArtCases())
     EXPECT_EQ(TypeOfFile(dir.Write(file.name, file.bytes)), file.type) << file.name;
+}
+
+// ---- The art scene's formats: a module each ----------------------------
+
+// Whether the pixbuf, RGB, is Picture.
+bool SamePixels(GdkPixbuf* Pixbuf, const screen_picture::TPicture& Picture) {
+  if (!Pixbuf || gdk_pixbuf_get_n_channels(Pixbuf) != 3 ||
+      gdk_pixbuf_get_width(Pixbuf) != Picture.Width ||
+      gdk_pixbuf_get_height(Pixbuf) != Picture.Height)
+    return false;
+  const guchar* pixels = gdk_pixbuf_read_pixels(Pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(Pixbuf);
+  for (int y = 0; y < Picture.Height; ++y)
+    for (int x = 0; x < Picture.Width; ++x) {
+      const guchar* p = pixels + y * stride + 3 * x;
+      if ((std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]) !=
+          Picture.At(x, y))
+        return false;
+    }
+  return true;
+}
+
+// Each format's module is listed under the format's types and names, and
+// none under a disk image's.
+TEST(PixbufLoader, ArtModulesAreListedForTheirTypes) {
+  std::vector<std::string> listed;
+  GSList* formats = gdk_pixbuf_get_formats();
+  for (GSList* f = formats; f; f = f->next) {
+    auto* format = static_cast<GdkPixbufFormat*>(f->data);
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    gchar** types = gdk_pixbuf_format_get_mime_types(format);
+    gchar** extensions = gdk_pixbuf_format_get_extensions(format);
+    for (gchar** type = types; *type; ++type)
+      EXPECT_STRNE(*type, "application/x-raw-disk-image") << name;
+    for (gchar** extension = extensions; *extension; ++extension)
+      EXPECT_STRNE(*extension, "img") << name;
+    for (const pictures::TFacts& facts : pictures::AllFormats())
+      if (name == "zx-spectrum-" + std::string(facts.Key)) {
+        listed.push_back(name);
+        ASSERT_EQ(g_strv_length(types), facts.MimeTypes.size()) << name;
+        for (std::size_t i = 0; i < facts.MimeTypes.size(); ++i)
+          EXPECT_EQ(types[i], facts.MimeTypes[i]);
+      }
+    g_strfreev(types);
+    g_strfreev(extensions);
+    g_free(name);
+  }
+  g_slist_free(formats);
+  EXPECT_EQ(listed.size(), pictures::AllFormats().size());
+}
+
+// Each made file by its name, whole, and in pieces through the loader for
+// its type, is the picture of its format in our colours; so is each of
+// ZX-Art's examples.
+TEST(PixbufLoader, ArtScenesFormats) {
+  TempDir dir;
+  auto files = art::OneOfEach();
+  const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
+  if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
+    for (const auto& entry : std::filesystem::directory_iterator(zxart)) {
+      const std::string name = entry.path().filename();
+      const auto format = pictures::FormatNamed(name);
+      if (!format || name.ends_with(".img")) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files.push_back({name, *format, {std::istreambuf_iterator<char>(in), {}}});
+    }
+  } else {
+    std::cout << "ZX-Art's examples are not tested: " << zxart
+              << "/MANIFEST.tsv is absent\n";
+  }
+  for (const art::File& file : files) {
+    SCOPED_TRACE(file.name);
+    std::string why;
+    const auto picture =
+        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+    ASSERT_TRUE(picture) << why;
+    Loaded whole;
+    whole.pixbuf =
+        gdk_pixbuf_new_from_file(dir.Write(file.name, file.bytes).c_str(), &whole.error);
+    ASSERT_EQ(whole.error, nullptr) << whole.error->message;
+    EXPECT_TRUE(SamePixels(whole.pixbuf, *picture));
+    Loaded pieces;
+    LoadInPieces(file.bytes, 1000, pieces, pictures::FactsOf(file.format).MimeTypes[0]);
+    ASSERT_EQ(pieces.error, nullptr) << pieces.error->message;
+    EXPECT_TRUE(SamePixels(pieces.pixbuf, *picture));
+    EXPECT_EQ(pieces.prepared, 1);
+  }
+}
+
+// A file cut short or too long gets the format's reason; a gigascreen named
+// .img is a disk image, which no module reads.
+TEST(PixbufLoader, RefusesWhatIsNotOfTheFormat) {
+  TempDir dir;
+  const auto bytes = formula::PseudoRandomBytes(13825, 90);
+  Loaded cut;
+  cut.pixbuf = gdk_pixbuf_new_from_file(
+      dir.Write("cut.gsc", std::span(bytes).first(13823)).c_str(), &cut.error);
+  EXPECT_EQ(cut.pixbuf, nullptr);
+  ASSERT_NE(cut.error, nullptr);
+  EXPECT_TRUE(
+      std::string(cut.error->message)
+          .ends_with(": Not a ZX Spectrum gigascreen: a gigascreen of 13823 bytes, "
+                     "not 13824"))
+      << cut.error->message;
+  Loaded longer;
+  LoadInPieces(bytes, 4096, longer, "image/x-gsc");
+  EXPECT_EQ(longer.pixbuf, nullptr);
+  ASSERT_NE(longer.error, nullptr);
+  EXPECT_STREQ(longer.error->message,
+               "Not a ZX Spectrum gigascreen: more than 13824 bytes");
+  Loaded unsigned_;
+  LoadInPieces(formula::PseudoRandomBytes(18688, 91), 4096, unsigned_, "image/x-mg2");
+  ASSERT_NE(unsigned_.error, nullptr);
+  EXPECT_STREQ(unsigned_.error->message,
+               "Not a MultiArtist picture: no MultiArtist header (\"MGH\", version 1)");
+  Loaded disk;
+  disk.pixbuf = gdk_pixbuf_new_from_file(
+      dir.Write("picture.img", std::span(bytes).first(13824)).c_str(), &disk.error);
+  EXPECT_EQ(disk.pixbuf, nullptr);
+  ASSERT_NE(disk.error, nullptr);
+  EXPECT_TRUE(
+      g_error_matches(disk.error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_UNKNOWN_TYPE))
+      << disk.error->message;
 }
 
 // gdk-pixbuf-thumbnailer, the thumbnailer of every GdkPixbuf format.
