@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pictures.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/screen_formula.h"
@@ -174,6 +175,54 @@ TEST(QtHandler, ALongPauseIsRefusedNotDrawnInPart) {
   EXPECT_TRUE(reader.read().isNull());
 }
 
+// A buffer that counts the bytes read from it.
+class CountingBuffer final : public QBuffer {
+ public:
+  qint64 taken = 0;
+
+ protected:
+  qint64 readData(char* Data, qint64 Size) override {
+    const qint64 got = QBuffer::readData(Data, Size);
+    if (got > 0) taken += got;
+    return got;
+  }
+};
+
+// An art format is answered from the device's size and signature: a .img of
+// any length but a gigascreen's is a disk image, refused with not a byte of
+// it read; a MultiArtist picture without its header is not taken.
+TEST(QtHandler, ArtFormatsAnsweredFromSizeAndSignature) {
+  struct Case {
+    const char* format;
+    QByteArray bytes;
+    bool taken;
+  };
+  const auto random = [](int size) {
+    const auto bytes = formula::PseudoRandomBytes(static_cast<std::size_t>(size), 94);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
+  };
+  const Case cases[] = {
+      {"img", random(13824), true},
+      {"img", random(1 << 20), false},
+      {"img", random(13823), false},
+      {"mg2", QByteArray("MGH\x01\x02", 5) + random(18688 - 5), true},
+      {"mg2", random(18688), false},
+  };
+  for (const Case& file : cases) {
+    SCOPED_TRACE(std::string(file.format) + ", " + std::to_string(file.bytes.size()));
+    CountingBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, file.format);
+    reader.setAutoDetectImageFormat(false);
+    EXPECT_EQ(reader.canRead(), file.taken);
+    EXPECT_EQ(reader.read().isNull(), !file.taken);
+    if (!file.taken) {
+      EXPECT_EQ(buffer.taken, 0);
+    }
+  }
+}
+
 // A device read from where it stands: a buffer whose first bytes belong to
 // something else, and a sequential device part of which was already read.
 TEST(QtHandler, ReadsFromWhereTheDeviceStands) {
@@ -284,12 +333,13 @@ TEST(QtHandler, OtherThreadsAreNotHeldUp) {
   EXPECT_TRUE(trickled.isNull());
 }
 
-// The formats other than ours whose reader takes the bytes, each asked on
-// its own (no detection, so that ours is never asked).
+// The formats other than ours (the screen's and the art scene's) whose
+// reader takes the bytes, each asked on its own (no detection, so that ours
+// is never asked).
 QList<QByteArray> OtherReadersOf(const QByteArray& Bytes) {
   QList<QByteArray> takers;
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-    if (format == "scr") continue;
+    if (format == "scr" || pictures::FormatNamed("." + format.toStdString())) continue;
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);

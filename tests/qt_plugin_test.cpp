@@ -6,12 +6,14 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/art_files.h"
 #include "support/file_types.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
@@ -248,15 +250,68 @@ TEST(QtPlugin, ScreenThatLooksLikeAnotherFormat) {
   }
 }
 
+// The art scene's formats: each made file and each of ZX-Art's examples, by
+// its name, by content from the named file and with its format named, is
+// the picture of its format in our colours; the formats with a signature
+// are read from a pipe and as nameless bytes too. A .img is a gigascreen
+// at a gigascreen's length alone.
+TEST(QtPlugin, ArtScenesFormats) {
+  TempDir dir;
+  auto files = art::OneOfEach();
+  const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
+  if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
+    for (const auto& entry : std::filesystem::directory_iterator(zxart)) {
+      const std::string name = entry.path().filename();
+      if (const auto format = pictures::FormatNamed(name)) {
+        const std::string bytes = Slurp(entry.path());
+        files.push_back({name, *format, {bytes.begin(), bytes.end()}});
+      }
+    }
+  } else {
+    std::cout << "ZX-Art's examples are not tested: " << zxart
+              << "/MANIFEST.tsv is absent\n";
+  }
+  for (const QtBuild& build : kBuilds)
+    for (const art::File& file : files) {
+      std::string why;
+      const auto picture =
+          pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+      ASSERT_TRUE(picture) << file.name << ": " << why;
+      const check::PictureView expected{picture->Width, picture->Height,
+                                        [&](int x, int y) { return picture->At(x, y); }};
+      const std::string path = dir.Write(file.name, file.bytes);
+      const bool signed_ = !pictures::FactsOf(file.format).Signatures.empty();
+      for (const char* way : kWays) {
+        if (!signed_ && (way == std::string("pipe") || way == std::string("data")))
+          continue;
+        SCOPED_TRACE(build.name + ", " + way + ", " + file.name);
+        const Reading reading = Read(build, way, path, true, dir);
+        EXPECT_TRUE(check::SamePicture(ViewOf(reading), expected)) << reading.answer;
+        EXPECT_EQ(reading.errors, "");
+      }
+    }
+  // Of another length, a .img is not a gigascreen, nor a .gsc cut short.
+  const auto bytes = formula::PseudoRandomBytes(13825, 93);
+  for (const QtBuild& build : kBuilds)
+    for (const std::string& name : {std::string("disk.img"), std::string("cut.gsc")}) {
+      const std::string path =
+          dir.Write(name, std::span(bytes).first(name == "disk.img" ? 13825 : 13823));
+      for (const char* way : {"name", "content", "format"}) {
+        SCOPED_TRACE(build.name + ", " + way + ", " + name);
+        EXPECT_EQ(Read(build, way, path, true, dir).answer, "none");
+      }
+    }
+}
+
 // Asked with the format and no device, as Qt asks when a program names the
-// format, the plugin answers from the name alone: it reads scr, and nothing
-// else; it never writes.
+// format, the plugin answers from the name alone: it reads scr and the art
+// formats, and nothing else; it never writes.
 TEST(QtPlugin, CapabilitiesWithoutADevice) {
   for (const QtBuild& build : kBuilds) {
     SCOPED_TRACE(build.name);
     EXPECT_EQ(Output(Quoted(build.reader) + " --capabilities " +
                      Quoted(build.plugins + "/imageformats/libscrkiv_scr.so")),
-              "scr: read\npng:\n(none):");
+              "scr: read\nmlt: read\nimg: read\npng:\n(none):");
   }
 }
 

@@ -9,14 +9,16 @@
 //        qt_read --type FILE    (prints the type Qt's MIME database gives
 //                                the file, by its name and its bytes)
 //        qt_read --capabilities PLUGIN   (what the plugin file says it can do
-//                                         for the formats scr, png and none,
-//                                         given no device)
-//   WAY: name | content | format | pipe (FILE on standard input) | data
+//                                         for the formats scr, mlt, img, png
+//                                         and none, given no device)
+//   WAY: name | content | format (the suffix's) | pipe (FILE on standard
+//        input) | data
 // Prints "FORMAT WIDTHxHEIGHT" and writes the picture to RGB-OUT as
 // 8-bit R, G, B rows, or prints "none" when Qt gives no picture.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageIOPlugin>
 #include <QImageReader>
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     QPluginLoader loader(QString::fromLocal8Bit(argv[2]));
     auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
     if (!plugin) return 2;
-    for (const char* format : {"scr", "png", ""}) {
+    for (const char* format : {"scr", "mlt", "img", "png", ""}) {
       const auto can = plugin->capabilities(nullptr, format);
       std::printf("%s:%s%s\n", *format ? format : "(none)",
                   can & QImageIOPlugin::CanRead ? " read" : "",
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
       QBuffer buffer;
       buffer.setData(bytes);
       buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer, "scr");
+      // The format as the file's suffix names it ("scr", "mlt", ...).
+      QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
       image = Read(reader, format);
     }
   } else {

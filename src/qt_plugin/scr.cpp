@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "pictures.h"
 #include "screen_picture.h"
 #include "thumbnail.h"
 
@@ -36,17 +37,17 @@ bool NamedAsAScreen(const QIODevice* Device) {
 // image read in the program needs, so a device that is slow to give its
 // bytes must not hold it. A sequential device that has not given enough
 // yet is not taken for a screen here.
-QByteArray HeadNow(QIODevice* Device) { return Device->peek(kLook); }
+QByteArray HeadNow(QIODevice* Device, qint64 Look = kLook) { return Device->peek(Look); }
 
 // The device's bytes, taken from it, up to kLook or its end. A sequential
 // device gets one overall patience for the rest; one that stops giving
 // bytes without ending within it gives nothing, so that no screen is drawn
 // from part of its bytes.
-std::optional<QByteArray> ReadToTheEnd(QIODevice* Device) {
+std::optional<QByteArray> ReadToTheEnd(QIODevice* Device, qint64 Look = kLook) {
   QByteArray bytes;
   QDeadlineTimer deadline(kPatienceMs);
-  while (bytes.size() < kLook) {
-    const QByteArray got = Device->read(kLook - bytes.size());
+  while (bytes.size() < Look) {
+    const QByteArray got = Device->read(Look - bytes.size());
     if (!got.isEmpty()) {
       bytes += got;
       continue;
@@ -255,18 +256,144 @@ void ScrHandler::setOption(ImageOption Option, const QVariant& Value) {
   if (Option == ScaledSize) scaledSize = Value.toSize();
 }
 
+// ---- The art scene's formats ------------------------------------------
+
+namespace {
+
+// One byte more than the longest file of Format: enough to tell a longer one.
+qint64 LookFor(pictures::TFormat Format) {
+  return static_cast<qint64>(pictures::LargestFile(Format)) + 1;
+}
+
+bool OfASizeItHas(pictures::TFormat Format, qint64 Size) {
+  return Size >= 0 && pictures::MayHaveSize(Format, static_cast<std::size_t>(Size));
+}
+
+// The art format that a format's key names ("mlt", "ch$", "img", ...).
+std::optional<pictures::TFormat> ArtFormatOf(const QByteArray& Key) {
+  if (Key.isEmpty()) return std::nullopt;
+  return pictures::FormatNamed("." + Key.toStdString());
+}
+
+// The art format that the device's file name gives.
+std::optional<pictures::TFormat> ArtNamed(const QIODevice* Device) {
+  const auto* file = qobject_cast<const QFileDevice*>(Device);
+  if (!file) return std::nullopt;
+  return pictures::FormatNamed(file->fileName().toStdString());
+}
+
+// The art format whose signature the device's first bytes are.
+std::optional<pictures::TFormat> ArtSigned(QIODevice* Device) {
+  return pictures::FormatSigned(BytesOf(Device->peek(8)));
+}
+
+std::optional<screen_picture::TPicture> ArtPicture(pictures::TFormat Format,
+                                                   const QByteArray& Bytes) {
+  if (!OfASizeItHas(Format, Bytes.size())) return std::nullopt;
+  std::string why;
+  return pictures::PictureOf(Format, BytesOf(Bytes), pictures::OurPalette(), why);
+}
+
+}  // namespace
+
+bool ArtHandler::CanRead(QIODevice* Device, pictures::TFormat Format) {
+  if (!Device || !Device->isReadable()) return false;
+  // A file or a buffer says how much is left in it without a byte read; a
+  // sequential device is taken only for what it holds now, as a screen is.
+  const qint64 left = Device->isSequential() ? HeadNow(Device, LookFor(Format)).size()
+                                             : Device->size() - Device->pos();
+  if (!OfASizeItHas(Format, left)) return false;
+  const auto signatures = pictures::FactsOf(Format).Signatures;
+  return signatures.empty() || ArtSigned(Device) == Format;
+}
+
+bool ArtHandler::canRead() const {
+  if (!CanRead(device(), format)) return false;
+  setFormat(key);
+  return true;
+}
+
+bool ArtHandler::read(QImage* Image) {
+  if (!Image || !CanRead(device(), format)) return false;
+  try {
+    const auto bytes = ReadToTheEnd(device(), LookFor(format));
+    if (!bytes) return false;
+    const auto picture = ArtPicture(format, *bytes);
+    if (!picture) return false;
+    const QImage image = ScaledTo(*picture, scaledSize);
+    if (image.isNull()) return false;
+    *Image = image;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ArtHandler::supportsOption(ImageOption Option) const {
+  return Option == Size || Option == ImageFormat || Option == ScaledSize;
+}
+
+QVariant ArtHandler::option(ImageOption Option) const {
+  if (Option == ImageFormat) return QImage::Format_RGB32;
+  if (Option == ScaledSize) return scaledSize;
+  if (Option != Size || !CanRead(device(), format)) return {};
+  try {
+    // The size is the header's or the format's; drawing the picture is
+    // the one way that every format tells it, and costs a millisecond.
+    const auto picture = ArtPicture(format, HeadNow(device(), LookFor(format)));
+    if (!picture) return {};
+    return QSize(picture->Width, picture->Height);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+void ArtHandler::setOption(ImageOption Option, const QVariant& Value) {
+  if (Option == ScaledSize) scaledSize = Value.toSize();
+}
+
+// ---- The plugin ---------------------------------------------------------
+
 QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
                                                      const QByteArray& Format) const {
   if (Format == "scr") return CanRead;
+  // A format named by a program or by the file's suffix: without a device
+  // the name answers; with one, its size and signature do (a disk image
+  // named .img is left to others).
+  if (const auto art = ArtFormatOf(Format))
+    return !Device || ArtHandler::CanRead(Device, *art) ? CanRead : Capabilities();
   if (!Format.isEmpty() || !Device || !Device->isOpen()) return {};
-  return ScrHandler::CanRead(Device, NamedAsAScreen(Device)) ? CanRead : Capabilities();
+  bool can;
+  if (NamedAsAScreen(Device))
+    can = ScrHandler::CanRead(Device, true);
+  else if (const auto art = ArtNamed(Device))
+    can = ArtHandler::CanRead(Device, *art);
+  else if (const auto signedArt = ArtSigned(Device))
+    can = ArtHandler::CanRead(Device, *signedArt);
+  else
+    can = ScrHandler::CanRead(Device, false);
+  return can ? CanRead : Capabilities();
 }
 
 QImageIOHandler* ScrPlugin::create(QIODevice* Device, const QByteArray& Format) const {
-  auto* handler =
-      new (std::nothrow) ScrHandler(Format == "scr" || NamedAsAScreen(Device));
+  const bool named = Format == "scr" || (Format.isEmpty() && NamedAsAScreen(Device));
+  auto art = named ? std::nullopt : ArtFormatOf(Format);
+  if (!named && !art && Format.isEmpty() && Device)
+    art = ArtNamed(Device) ? ArtNamed(Device) : ArtSigned(Device);
+  QImageIOHandler* handler;
+  if (art) {
+    const QByteArray key =
+        Format.isEmpty()
+            ? QByteArray(pictures::FactsOf(*art).Extensions[0].data(),
+                         static_cast<int>(pictures::FactsOf(*art).Extensions[0].size()))
+            : Format;
+    handler = new (std::nothrow) ArtHandler(*art, key);
+    if (handler) handler->setFormat(key);
+  } else {
+    handler = new (std::nothrow) ScrHandler(named);
+    if (handler) handler->setFormat("scr");
+  }
   if (!handler) return nullptr;
   handler->setDevice(Device);
-  handler->setFormat("scr");
   return handler;
 }

@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QVariant>
 
+#include "pictures.h"
+
 class ScrHandler final : public QImageIOHandler {
  public:
   // ByName: the reader was told the format, or the device is a file named
@@ -33,6 +35,28 @@ class ScrHandler final : public QImageIOHandler {
 
  private:
   bool byName;
+  QSize scaledSize;  // invalid: the picture's own
+};
+
+// A handler for one of the art scene's formats: told by the file's name,
+// or, for MultiArtist, .bsp and CHR$, by their signature alone.
+class ArtHandler final : public QImageIOHandler {
+ public:
+  ArtHandler(pictures::TFormat Format, QByteArray Key) : format(Format), key(Key) {}
+
+  bool canRead() const override;
+  bool read(QImage* Image) override;
+  bool supportsOption(ImageOption Option) const override;
+  QVariant option(ImageOption Option) const override;
+  void setOption(ImageOption Option, const QVariant& Value) override;
+
+  // Whether the device may hold a file of Format, from its size and
+  // signature alone (a file of any other size is not read at all).
+  static bool CanRead(QIODevice* Device, pictures::TFormat Format);
+
+ private:
+  pictures::TFormat format;
+  QByteArray key;    // the format's key, as Qt names it
   QSize scaledSize;  // invalid: the picture's own
 };
 
