@@ -29,6 +29,14 @@
 #   at 128 x 96, scaled by Qt (within a level of scrkiv-thumbnailer's);
 #   tapes, snapshots and disks through the thumbnailer entry (libfm).
 # - PCManFM (GTK): tapes, snapshots and disks through the thumbnailer entry.
+# - The art scene's formats, one file of each (make_containers --art):
+#   Dolphin's thumbnails are the thumbnailer's at 256, exactly (KIO 5
+#   through our KIO plugin, KIO 6 through the entry); PCManFM-Qt's at 128,
+#   exactly for the formats without a signature (which our Qt plugin does
+#   not offer to read nameless, so that libfm-qt runs the entry) and within
+#   a level for MultiArtist, .bsp and CHR$ (read nameless through the
+#   plugin, scaled by Qt). PCManFM draws every image/* type through
+#   GdkPixbuf, as its screens: the loaders are tested apart.
 # A file manager that is not installed is skipped; with none, the test is
 # skipped (77).
 # Usage: file_managers_test.sh BUILD_DIR
@@ -71,6 +79,23 @@ for file in "$folder"/*.{tap,tzx,pzx,sna,z80,szx,trd,scl,dsk}; do
   fi
 done
 shopt -u nocaseglob
+# One file of each of the art scene's formats, and the thumbnailer's
+# pictures of them.
+"$build/tests/make_containers" --art "$folder"
+art=()
+for file in "$folder"/picture.*; do
+  name=$(basename "$file")
+  "$build/scrkiv-thumbnailer" -s 128 "$file" "$work/$name-128.png"
+  "$build/scrkiv-thumbnailer" -s 256 "$file" "$work/$name-256.png"
+  art+=("$name")
+done
+
+# GdkPixbuf's loaders with ours among them, as the package's trigger
+# leaves them: PCManFM draws every image/* type through GdkPixbuf.
+loaders=$work/loaders.cache
+{ "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" \
+    $(find "$work/stage" -name 'libpixbufloader-*.so')
+  cat "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)"; } >"$loaders"
 
 # An X server of its own on a display number it picks itself: several
 # tests start servers at once.
@@ -98,6 +123,11 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   for file in "${containers[@]}"; do
     thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$file").png")
   done
+  if [[ $name != pcmanfm ]]; then  # it draws them through GdkPixbuf too
+    for file in "${art[@]}"; do
+      thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$file").png")
+    done
+  fi
   mkdir -p "$home/config" "$home/cache/thumbnails"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
   # PCManFM-Qt makes thumbnails of the files in view only: a window as
@@ -107,7 +137,7 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
     printf '[Window]\nLastWindowWidth=1280\nLastWindowHeight=1000\nRememberWindowSize=true\n' \
       >"$home/config/pcmanfm-qt/default/settings.conf"
   fi
-  PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
+  GDK_PIXBUF_MODULE_FILE=$loaders PATH=$work/stage/usr/bin:$PATH QT_PLUGIN_PATH=$(qt_plugins_for "$1") XDG_DATA_DIRS=$work/stage/usr/share:/usr/share HOME=$home \
     XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
     timeout 120 dbus-run-session -- "$@" "$folder" >"$home/log" 2>&1 &
   local running=$! started=$SECONDS status
@@ -169,6 +199,20 @@ check_containers() {  # check_containers NAME LABEL FLAVOR SIZE
   done
 }
 
+# Each art file's cached thumbnail is the thumbnailer's at SIZE, within
+# ALLOWED levels (a program that scales the picture itself with Qt's
+# smooth scaling differs from the thumbnailer's area means).
+check_art() {  # check_art NAME LABEL FLAVOR SIZE ALLOWED
+  local file dimensions largest expected
+  for file in "${art[@]}"; do
+    expected=$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/$file-$4.png" | cut -d' ' -f1)
+    read -r dimensions largest < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference \
+      "$work/$1/cache/thumbnails/$3/$(md5 "$folder/$file").png" "$work/$file-$4.png")
+    check "$2: $file's thumbnail is the thumbnailer's at $4, within $5 levels" \
+      close_to "$dimensions" "$largest" "$expected" "$5"
+  done
+}
+
 if command -v dolphin >/dev/null; then
   failed_before=$failures
   show_folder dolphin large dolphin
@@ -182,6 +226,7 @@ if command -v dolphin >/dev/null; then
   check "Dolphin: a .scr file that is no screen gets no thumbnail" \
     test ! -e "$work/dolphin/cache/thumbnails/large/$(md5 "$folder/not-a-screen.scr").png"
   check_containers dolphin Dolphin large 256
+  check_art dolphin Dolphin large 256 0
   ((failures == failed_before)) || show_log dolphin
 fi
 if command -v pcmanfm-qt >/dev/null; then
@@ -193,6 +238,7 @@ if command -v pcmanfm-qt >/dev/null; then
       close_to "$dimensions" "$largest" 128x96 1
   done
   check_containers pcmanfm-qt PCManFM-Qt normal 128
+  check_art pcmanfm-qt PCManFM-Qt normal 128 1
   ((failures == failed_before)) || show_log pcmanfm-qt
 fi
 if command -v pcmanfm >/dev/null; then

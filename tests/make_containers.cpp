@@ -6,13 +6,16 @@
 // files as a +3 saves it (behind a +3DOS header), for other tools to put on
 // a disk. With --bench, files of the sizes users keep, for the benchmark:
 // a 48K snapshot, a tape of about 50 KB, a +3 disk of about 200 KB and a
-// full TR-DOS disk (640 KB) with the screen far into it.
+// full TR-DOS disk (640 KB) with the screen far into it. With --art, one
+// file of each of the art scene's formats.
 // Usage: make_containers FOLDER
+//        make_containers --art FOLDER
 //        make_containers --plus3dos FILE
 //        make_containers --bench FOLDER
 #include <fstream>
 #include <string>
 
+#include "support/art_files.h"
 #include "support/containers_made.h"
 #include "support/loading_tapes.h"
 #include "support/plus3dos.h"
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
     const auto slash = file.rfind('/');
     Write(slash == std::string::npos ? "." : file.substr(0, slash),
           file.substr(slash + 1), plus3dos::Headed(screen));
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--art") {
+    for (const art::File& file : art::OneOfEach()) Write(argv[2], file.name, file.bytes);
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--bench") {

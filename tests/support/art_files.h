@@ -50,12 +50,13 @@ inline std::vector<File> OneOfEach() {
            {"picture.sl2", TFormat::NextLayer2, 49152},
        })
     files.push_back({name, format, formula::PseudoRandomBytes(size, seed++)});
-  // MultiArtist 8 x 2; a CHR$ of 3 x 2 cells, two screens; a .bsp of two
+  // MultiArtist 8 x 2; a CHR$ of 32 x 24 cells, two screens; a .bsp of two
   // screens with borders of one colour each (flags 0x80, colours 2 and 5).
   files.push_back({"picture.mg2", TFormat::MultiArtist,
                    Signed(std::string_view("MGH\x01\x02", 5), 18688, seed++)});
-  files.push_back({"picture.ch$", TFormat::Characters,
-                   Signed(std::string_view("chr$\x03\x02\x12", 7), 7 + 6 * 18, seed++)});
+  files.push_back(
+      {"picture.ch$", TFormat::Characters,
+       Signed(std::string_view("chr$\x20\x18\x12", 7), 7 + 768 * 18, seed++)});
   files.push_back(
       {"picture.bsp", TFormat::TrefiBorderScreen,
        Signed(std::string_view("bsp\x80\x00\x2a", 6), 70 + 2 * 6912, seed++)});
