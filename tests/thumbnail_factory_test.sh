@@ -2,8 +2,10 @@
 # The thumbnail factories of GNOME Files, Nemo (Cinnamon's fork) and Caja
 # (MATE's) make thumbnails of screens (a plain one, one with a ULAplus
 # palette, a Timex hi-res one) and of tapes, snapshots and disk images of
-# every format through the installed thumbnailer, for the type GIO gives
-# each file, as the file managers ask: each is the thumbnailer's own at 128.
+# every format, and of one file of each art format, through the installed
+# thumbnailer, for the type GIO gives each file, as the file managers ask:
+# each is the thumbnailer's own at 128. A gigascreen named .img is typed
+# as a disk image, and drawn; a disk image of 1 MiB is not.
 # A Windows screensaver, a tape or disk without a screen and another
 # system's files that share the names get none. GNOME's runs the
 # thumbnailer in its own bubblewrap sandbox that sees only /usr, where the
@@ -22,6 +24,11 @@ for screen in "${!lengths[@]}"; do head -c "${lengths[$screen]}" /dev/urandom >"
 head -c 200000 /dev/urandom >"$work/files/screensaver.scr"
 "$build/tests/make_containers" "$work/files"
 copy_real_containers "$work/files"
+# One file of each art format; a gigascreen named .img (typed as a disk
+# image) and a disk image of 1 MiB, which gets none.
+"$build/tests/make_containers" --art "$work/files"
+cp "$work/files/picture.gsc" "$work/files/gigascreen.img"
+head -c 1048576 /dev/zero >"$work/files/disk.img"
 files=("$work"/files/*)
 # What the thumbnailer itself writes for each file at the factories' size.
 for file in "${files[@]}"; do
@@ -44,7 +51,7 @@ for factory in Gnome Cinnamon Mate; do
     if [[ $want == none ]]; then
       check "$factory's factory: $name gets no thumbnail" test "$got" = none
     else
-      check "$factory's factory: $name's thumbnail is the thumbnailer's, 128 x 96" test "$got" = "$want"
+      check "$factory's factory: $name's thumbnail is the thumbnailer's at 128" test "$got" = "$want"
     fi
   done
   [[ $failures == 0 ]] || { echo "--- $factory's messages:"; tail -n 20 "$work/$factory.log"; }
