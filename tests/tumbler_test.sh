@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Xfce thumbnail service (tumbler, as Thunar uses it), in a private D-Bus
-# session, with a staged install on XDG_DATA_DIRS, its GdkPixbuf loader in
+# session, with a staged install on XDG_DATA_DIRS, its GdkPixbuf loaders in
 # the loader cache as the package's trigger puts it there, and a scratch
 # cache. Tumbler ranks its own GdkPixbuf plug-in above thumbnailer entries,
 # so the thumbnails come through our loader: for every flavor it answers
@@ -15,6 +15,8 @@
 # tumbler runs the thumbnailer entry, and each thumbnail is the
 # thumbnailer's own at the flavor's size; a file without a screen and
 # another system's files that share the names get none.
+# One file of each art format, with GIO's type too: our loaders take those
+# types, so tumbler draws them through GdkPixbuf and scales them itself.
 # Usage: tumbler_test.sh BUILD_DIR
 source "$(dirname "$0")/support/checks.sh"
 build=$1 here=$(dirname "$0")
@@ -26,7 +28,7 @@ tumblerd=${tumblerd%%$'\n'*}
 stage_install "$build"
 loaders=$work/loaders.cache
 { "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" \
-    "$(find "$work/stage" -name libpixbufloader-scr.so)"
+    $(find "$work/stage" -name 'libpixbufloader-*.so')
   cat "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)"; } >"$loaders"
 saver=$work/screensaver.scr
 declare -A width=([plain]=256 [ulaplus]=256 [hi-res]=512) length=([plain]=6912 [ulaplus]=6976 [hi-res]=12289)
@@ -65,6 +67,8 @@ done
 mkdir "$work/containers"
 "$build/tests/make_containers" "$work/containers"
 copy_real_containers "$work/containers"
+# And one file of each art format, with the type GIO gives each too.
+"$build/tests/make_containers" --art "$work/containers"
 containers=("$work"/containers/*)
 answers=$(GDK_PIXBUF_MODULE_FILE=$loaders HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_DIRS=$work/stage/usr/share:/usr/share \
   PATH=$work/stage/usr/bin:$PATH dbus-run-session -- /usr/bin/python3 "$here/tumbler_client.py" \
@@ -78,8 +82,17 @@ for file in "${containers[@]}"; do
     thumbnail=$work/cache/thumbnails/$flavor/$(md5 "$file").png
     if "$build/scrkiv-thumbnailer" -s "$size" "$file" "$work/expected.png" 2>/dev/null; then
       check "$name, $flavor: Ready" grep -qx "$flavor $(uri "$file") ready" <<<"$answers"
-      check "$name, $flavor: the thumbnailer's thumbnail at $size" test "$(/usr/bin/python3 \
-        "$here/pixbuf_rgb.py" --difference "$thumbnail" "$work/expected.png")" = "${size}x$((size * 3 / 4)) 0"
+      dimensions=$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/expected.png" | cut -d' ' -f1)
+      read -r got difference < <(/usr/bin/python3 "$here/pixbuf_rgb.py" --difference "$thumbnail" "$work/expected.png")
+      # Tumbler draws the art formats through GdkPixbuf (our loaders) and
+      # scales them itself: within a level of the thumbnailer's area means
+      # where the picture halves or keeps its size, within 12 where a border
+      # screen's 384 columns become 256 or 128 (bilinear against means).
+      allowed=0
+      [[ $name == picture.* ]] && allowed=1
+      [[ $name == picture.b* ]] && allowed=12
+      check "$name, $flavor: the thumbnailer's thumbnail at $size, within $allowed levels" \
+        test "$got" = "$dimensions" -a "$difference" -le "$allowed"
     else
       check "$name, $flavor: no thumbnail" test ! -e "$thumbnail"
     fi
