@@ -2,9 +2,11 @@
 // our Qt plugin: each, started on a .scr file, shows the exact picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "support/art_files.h"
 #include "support/e2e_fixture.h"
 
 namespace {
@@ -53,16 +55,15 @@ struct ImageViewer {
 // hi-res one (512 x 384).
 const std::size_t kPlain = 6912, kUlaPlus = 6976, kHiRes = 12289;
 
-// Starts the viewer on a screen file of that length and expects the exact
-// picture of its layout somewhere in its window.
-void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
-                              const ImageViewer& viewer, std::size_t length = kPlain) {
-  if (std::system(("command -v " + viewer.command + " >/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "no " << viewer.command;
-  SCOPED_TRACE(testing::Message() << viewer.command << ", " << length << " bytes");
-  const auto bytes = formula::PseudoRandomBytes(length, 71);
-  const check::PictureView expected = check::LayoutPicture(bytes);
-  const std::string screen = dir.Write("picture.scr", bytes);
+// Starts the viewer on a file of that name and bytes and expects the exact
+// picture somewhere in its window.
+void ExpectViewerShows(const XServer& server, const TempDir& dir,
+                       const ImageViewer& viewer, const std::string& name,
+                       std::span<const std::uint8_t> bytes,
+                       const check::PictureView& expected) {
+  SCOPED_TRACE(testing::Message()
+               << viewer.command << ", " << name << ", " << bytes.size() << " bytes");
+  const std::string screen = dir.Write(name, bytes);
   // The viewers' settings in files of the test's own: no side panel in Eye
   // of GNOME, so that the picture has the window to itself.
   const auto settings = dir.path() / "config/glib-2.0/settings";
@@ -92,6 +93,40 @@ void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
                      << " picture is not in " << viewer.command << "'s window";
   RequestClose(server.Connection(), *window);
   running.WaitForExit();
+}
+
+bool Installed(const ImageViewer& viewer) {
+  return std::system(("command -v " + viewer.command + " >/dev/null").c_str()) == 0;
+}
+
+// A screen file of that length, and the exact picture of its layout.
+void ExpectViewerShowsAScreen(const XServer& server, const TempDir& dir,
+                              const ImageViewer& viewer, std::size_t length = kPlain) {
+  if (!Installed(viewer)) GTEST_SKIP() << "no " << viewer.command;
+  const auto bytes = formula::PseudoRandomBytes(length, 71);
+  ExpectViewerShows(server, dir, viewer, "picture.scr", bytes,
+                    check::LayoutPicture(bytes));
+}
+
+// Made files of the art formats named (art::OneOfEach), each the picture
+// of its format in our colours.
+void ExpectViewerShowsArt(const XServer& server, const TempDir& dir,
+                          const ImageViewer& viewer,
+                          std::initializer_list<std::string_view> names) {
+  if (!Installed(viewer)) GTEST_SKIP() << "no " << viewer.command;
+  for (const art::File& file : art::OneOfEach()) {
+    if (std::find(names.begin(), names.end(), file.name) == names.end()) continue;
+    std::string why;
+    const auto picture =
+        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+    ASSERT_TRUE(picture) << why;
+    const check::PictureView expected{picture->Width, picture->Height,
+                                      [&](int x, int y) { return picture->At(x, y); }};
+    ImageViewer named = viewer;
+    if (const auto at = named.title.find("picture.scr"); at != std::string::npos)
+      named.title.replace(at, 11, file.name);
+    ExpectViewerShows(server, dir, named, file.name, file.bytes, expected);
+  }
 }
 
 // Our modules are built with the sanitizers there; the viewers are not, and
@@ -125,6 +160,30 @@ TEST_F(EndToEnd, LxImageQtShowsEveryLayout) {
   SKIP_UNDER_SANITIZERS();
   for (std::size_t length : {kPlain, kUlaPlus, kHiRes})
     ExpectViewerShowsAScreen(*server, dir, {"lximage-qt", ""}, length);
+}
+
+// The art scene's formats: Eye of GNOME through their GdkPixbuf loaders,
+// by the file's type (a gigascreen, MultiArtist, a border screen of 384 x
+// 304, a CHR$ and a Next picture); Gwenview and LXImage-Qt through the Qt
+// plugin, for the formats it offers by type and reads without a name
+// (MultiArtist, .bsp, CHR$).
+TEST_F(EndToEnd, EyeOfGnomeShowsTheArtFormats) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsArt(*server, dir, {"eog", "picture.scr"},
+                       {"picture.gsc", "picture.mg2", "picture.bsc", "picture.ch$",
+                        "picture.nxi", "picture.mlt"});
+}
+
+TEST_F(EndToEnd, GwenviewShowsTheSignedArtFormats) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsArt(*server, dir, {"gwenview", "picture.scr - WxH - 100%"},
+                       {"picture.mg2", "picture.bsp", "picture.ch$"});
+}
+
+TEST_F(EndToEnd, LxImageQtShowsTheSignedArtFormats) {
+  SKIP_UNDER_SANITIZERS();
+  ExpectViewerShowsArt(*server, dir, {"lximage-qt", ""},
+                       {"picture.mg2", "picture.bsp", "picture.ch$"});
 }
 
 }  // namespace
