@@ -45,6 +45,41 @@ void CheckMulticolour(const pictures::TPicture& Picture,
     }
 }
 
+// A gigascreen's rule: each channel of pixel (x, y) is the two screens'
+// colours of it, each as a plain screen shows it, seen in turn.
+void CheckGigascreen(const pictures::TPicture& Picture,
+                     std::span<const std::uint8_t> File) {
+  const auto first = File.first(formula::kScreenBytes),
+             second = File.subspan(formula::kScreenBytes);
+  for (int y = 0; y < formula::kHeight; ++y)
+    for (int x = 0; x < formula::kWidth; ++x) {
+      const std::uint32_t a = *formula::PixelRGB(first, x, y),
+                          b = *formula::PixelRGB(second, x, y);
+      std::uint32_t seen = 0;
+      for (const int shift : {16, 8, 0})
+        seen |= std::uint32_t{pictures::LinearMean(static_cast<std::uint8_t>(a >> shift),
+                                                   static_cast<std::uint8_t>(b >> shift))}
+                << shift;
+      Check(Picture.At(x, y) == seen);
+    }
+}
+
+// Tricolour's rule: the three bitmaps, red, green and blue, each lights
+// its channel fully where its pixel is set.
+void CheckTricolour(const pictures::TPicture& Picture,
+                    std::span<const std::uint8_t> File) {
+  for (int y = 0; y < formula::kHeight; ++y)
+    for (int x = 0; x < formula::kWidth; ++x) {
+      std::uint32_t rgb = 0;
+      for (std::size_t frame = 0; frame < 3; ++frame)
+        if (File[frame * formula::kBitmapBytes + formula::BitmapOffset(x, y)] >>
+                (7 - x % 8) &
+            1)
+          rgb |= 0xFF0000u >> (8 * frame);
+      Check(Picture.At(x, y) == rgb);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (format == TFormat::Multicolour1Rows) CheckMulticolour(*picture, file, 1, true);
   if (format == TFormat::Multicolour2) CheckMulticolour(*picture, file, 2, false);
   if (format == TFormat::Multicolour4) CheckMulticolour(*picture, file, 4, false);
+  if (format == TFormat::Gigascreen) CheckGigascreen(*picture, file);
+  if (format == TFormat::Tricolour) CheckTricolour(*picture, file);
+  // What the size alone says before a byte is read agrees with the picture.
+  Check(pictures::MayHaveSize(format, file.size()));
   return 0;
 }

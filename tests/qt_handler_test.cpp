@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageIOPlugin>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -190,8 +193,12 @@ class CountingBuffer final : public QBuffer {
 
 // An art format is answered from the device's size and signature: a .img of
 // any length but a gigascreen's is a disk image, refused with not a byte of
-// it read; a MultiArtist picture without its header is not taken.
+// it read; a MultiArtist picture without its header is not taken. Asked of
+// the plugin itself, with the format a program or a file's suffix names.
 TEST(QtHandler, ArtFormatsAnsweredFromSizeAndSignature) {
+  QPluginLoader loader(SCRKIV_QT_PLUGINS "/imageformats/libscrkiv_scr.so");
+  auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+  ASSERT_NE(plugin, nullptr) << loader.errorString().toStdString();
   struct Case {
     const char* format;
     QByteArray bytes;
@@ -213,10 +220,13 @@ TEST(QtHandler, ArtFormatsAnsweredFromSizeAndSignature) {
     CountingBuffer buffer;
     buffer.setData(file.bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, file.format);
-    reader.setAutoDetectImageFormat(false);
-    EXPECT_EQ(reader.canRead(), file.taken);
-    EXPECT_EQ(reader.read().isNull(), !file.taken);
+    EXPECT_EQ(bool(plugin->capabilities(&buffer, file.format) & QImageIOPlugin::CanRead),
+              file.taken);
+    std::unique_ptr<QImageIOHandler> handler(plugin->create(&buffer, file.format));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->canRead(), file.taken);
+    QImage image;
+    EXPECT_EQ(handler->read(&image), file.taken);
     if (!file.taken) {
       EXPECT_EQ(buffer.taken, 0);
     }
