@@ -44,13 +44,19 @@ TAttributeMap AttributesOfStrips(std::span<const std::uint8_t> Attributes, int H
 
 TFrame Coloured(TBitmap Bitmap, const TAttributeMap& Attributes, bool RowsInOrder) {
   TFrame frame = BlankFrame(screen::kWidth, screen::kHeight);
+  // A byte at a time: its attribute's two colours, then its eight pixels,
+  // the leftmost in the top bit.
+  std::uint8_t* out = frame.Colours.data();
   for (int y = 0; y < screen::kHeight; ++y) {
-    const std::size_t row = RowsInOrder ? RowInOrderOffset(y) : ScreenRowOffset(y);
-    for (int x = 0; x < screen::kWidth; ++x) {
-      const std::uint8_t attribute =
-          Attributes[static_cast<std::size_t>(y * kCellColumns + x / 8)];
-      const bool ink = Bitmap[row + static_cast<std::size_t>(x / 8)] >> (7 - x % 8) & 1;
-      frame.At(x, y) = ink ? InkOf(attribute) : PaperOf(attribute);
+    const std::uint8_t* bits =
+        Bitmap.data() + (RowsInOrder ? RowInOrderOffset(y) : ScreenRowOffset(y));
+    const std::uint8_t* attributes =
+        Attributes.data() + static_cast<std::size_t>(y * kCellColumns);
+    for (int column = 0; column < kCellColumns; ++column) {
+      const std::uint8_t ink = InkOf(attributes[column]),
+                         paper = PaperOf(attributes[column]);
+      const unsigned byte = bits[column];
+      for (int bit = 7; bit >= 0; --bit) *out++ = byte >> bit & 1 ? ink : paper;
     }
   }
   return frame;
