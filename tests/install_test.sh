@@ -73,7 +73,7 @@ check "the thumbnailer is installed beside the viewer" test -x "$prefix/bin/scrk
 containers=$(printf 'application/x-spectrum-%s;' tap tzx pzx sna z80 szx trd scl dsk)
 # The art scene's types; a gigascreen named .img is typed as a disk image
 # (or as RECOIL's image/x-img where RECOIL is installed).
-art=$(printf 'image/x-%s;' gsc)application/x-raw-disk-image\;$(printf 'image/x-%s;' img mlt mc ifl \
+art=$(printf 'image/x-%s;' gsc)application/x-raw-disk-image\;application/vnd.efi.img\;$(printf 'image/x-%s;' img mlt mc ifl \
   mc4 mg1 mg2 mg4 mg8 bsc bmc4 bsp 'ch$' 3 atr hlr hrg nxi sl2)
 check "the thumbnailer entry runs it for $type, tapes, snapshots, disks and the art formats" \
   bash -c 'grep -qx "Exec=scrkiv-thumbnailer -s %s %i %o" "$1" && grep -qxF "MimeType=$2" "$1"' \

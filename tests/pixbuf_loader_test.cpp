@@ -307,7 +307,8 @@ TEST(FileType, TapesSnapshotsAndDisks) {
 TEST(FileType, ArtScenesFormats) {
   TempDir dir;
   for (const types::ContainerCase& file : types::ArtCases())
-    EXPECT_EQ(TypeOfFile(dir.Write(file.name, file.bytes)), file.type) << file.name;
+    EXPECT_PRED2(types::IsOneOf, TypeOfFile(dir.Write(file.name, file.bytes)), file.type)
+        << file.name;
 }
 
 // ---- The art scene's formats: a module each ----------------------------

@@ -148,7 +148,8 @@ TEST(FileType, ArtScenesFormats) {
   for (const QtBuild& build : kBuilds) {
     SCOPED_TRACE(build.name);
     for (const types::ContainerCase& file : types::ArtCases())
-      EXPECT_EQ(TypeOfFile(build, dir.Write(file.name, file.bytes)), file.type)
+      EXPECT_PRED2(types::IsOneOf, TypeOfFile(build, dir.Write(file.name, file.bytes)),
+                   file.type)
           << file.name;
   }
 }

@@ -95,6 +95,22 @@ inline std::vector<ContainerCase> ContainerCases() {
   };
 }
 
+// A raw disk image's type: application/x-raw-disk-image up to
+// shared-mime-info 2.2 (Debian 12), application/vnd.efi.img, of which the
+// other is an alias, from 2.4 (Debian 13) on.
+inline constexpr const char* kDiskImage =
+    "application/x-raw-disk-image|application/vnd.efi.img";
+
+// Whether a type is the one expected, or one of the expected ones ("A|B").
+inline bool IsOneOf(const std::string& Type, std::string_view Expected) {
+  for (std::size_t start = 0;;) {
+    const auto bar = Expected.find('|', start);
+    if (Expected.substr(start, bar - start) == Type) return true;
+    if (bar == std::string_view::npos) return false;
+    start = bar + 1;
+  }
+}
+
 // The art scene's formats: each is ours by its name, and the three with a
 // signature by it alone. Two names are shared with text, which stays text:
 // man pages' .3 and MLT's XML playlists' .mlt (Kdenlive's type, installed
@@ -113,7 +129,7 @@ inline std::vector<ContainerCase> ArtCases() {
   const auto characters = signed_(std::string_view("chr$\x02\x02\x09", 7), 7 + 4 * 9);
   return {
       {"gigascreen.gsc", random(13824), "image/x-gsc"},
-      {"gigascreen.img", random(13824), "application/x-raw-disk-image"},
+      {"gigascreen.img", random(13824), kDiskImage},
       {"picture.mlt", random(12288), "image/x-mlt"},
       {"playlist.mlt",
        Text("<?xml version=\"1.0\"?>\n<mlt><playlist id=\"main\"/></mlt>\n"),
