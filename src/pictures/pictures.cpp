@@ -109,7 +109,11 @@ std::optional<TFormat> FormatNamed(std::string_view FileName) {
   const auto slash = FileName.rfind('/');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
     return std::nullopt;
-  const std::string extension = Lower(FileName.substr(dot + 1));
+  return FormatOfExtension(FileName.substr(dot + 1));
+}
+
+std::optional<TFormat> FormatOfExtension(std::string_view Extension) {
+  const std::string extension = Lower(Extension);
   for (const TFacts& facts : kFormats)
     for (const std::string_view name : facts.Extensions)
       if (extension == name) return facts.Format;

@@ -64,6 +64,8 @@ const TFacts& FactsOf(TFormat Format);
 
 // The format a file's name gives (its extension, in any case), if any.
 std::optional<TFormat> FormatNamed(std::string_view FileName);
+// The format an extension (without its dot, in any case) names, if any.
+std::optional<TFormat> FormatOfExtension(std::string_view Extension);
 // The format whose signature a file's first bytes are, if any (MultiArtist,
 // .bsp and CHR$ have one; the others have no header).
 std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head);

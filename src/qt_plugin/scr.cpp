@@ -272,7 +272,8 @@ bool OfASizeItHas(pictures::TFormat Format, qint64 Size) {
 // The art format that a format's key names ("mlt", "ch$", "img", ...).
 std::optional<pictures::TFormat> ArtFormatOf(const QByteArray& Key) {
   if (Key.isEmpty()) return std::nullopt;
-  return pictures::FormatNamed("." + Key.toStdString());
+  return pictures::FormatOfExtension(
+      std::string_view(Key.constData(), static_cast<std::size_t>(Key.size())));
 }
 
 // The art format that the device's file name gives.
