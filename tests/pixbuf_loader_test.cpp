@@ -243,11 +243,12 @@ TEST(PixbufLoader, ScreensBehindAPlus3DosHeader) {
       gdk_pixbuf_new_from_file(dir.Write("plus3.scr", file).c_str(), &whole.error);
   ExpectPictureOf(code, whole.pixbuf);
   // The longest file that holds a screen, and a byte more: refused at that
-  // byte, with no picture of what came before it.
+  // byte, with no picture of what came before it (a whole screen, fed a
+  // byte at a time so that the refused piece is that byte alone).
   auto longer = plus3dos::Headed(formula::PseudoRandomBytes(12353, 58));
   longer.push_back(0);
   Loaded tooLong;
-  LoadInPieces(longer, 8, tooLong);
+  LoadInPieces(longer, 1, tooLong);
   EXPECT_EQ(tooLong.pixbuf, nullptr);
   EXPECT_EQ(tooLong.prepared, 0) << "no picture of the bytes before";
   ExpectNotAScreenError(tooLong.error);
