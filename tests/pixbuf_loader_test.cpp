@@ -366,20 +366,10 @@ TEST(PixbufLoader, ArtModulesAreListedForTheirTypes) {
 // ZX-Art's examples.
 TEST(PixbufLoader, ArtScenesFormats) {
   TempDir dir;
-  auto files = art::OneOfEach();
-  const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
-  if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
-    for (const auto& entry : std::filesystem::directory_iterator(zxart)) {
-      const std::string name = entry.path().filename();
-      const auto format = pictures::FormatNamed(name);
-      if (!format || name.ends_with(".img")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      files.push_back({name, *format, {std::istreambuf_iterator<char>(in), {}}});
-    }
-  } else {
-    std::cout << "ZX-Art's examples are not tested: " << zxart
-              << "/MANIFEST.tsv is absent\n";
-  }
+  // A .img is a disk image's name, which no module takes.
+  const auto files = art::WithZxArtsExamples(
+      SCRKIV_SHARED_DIR "/corpus/zxart",
+      [](const std::string& Name) { return !Name.ends_with(".img"); });
   for (const art::File& file : files) {
     SCOPED_TRACE(file.name);
     std::string why;

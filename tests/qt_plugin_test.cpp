@@ -258,20 +258,8 @@ TEST(QtPlugin, ScreenThatLooksLikeAnotherFormat) {
 // at a gigascreen's length alone.
 TEST(QtPlugin, ArtScenesFormats) {
   TempDir dir;
-  auto files = art::OneOfEach();
-  const std::string zxart = SCRKIV_SHARED_DIR "/corpus/zxart";
-  if (std::filesystem::exists(zxart + "/MANIFEST.tsv")) {
-    for (const auto& entry : std::filesystem::directory_iterator(zxart)) {
-      const std::string name = entry.path().filename();
-      if (const auto format = pictures::FormatNamed(name)) {
-        const std::string bytes = Slurp(entry.path());
-        files.push_back({name, *format, {bytes.begin(), bytes.end()}});
-      }
-    }
-  } else {
-    std::cout << "ZX-Art's examples are not tested: " << zxart
-              << "/MANIFEST.tsv is absent\n";
-  }
+  const auto files = art::WithZxArtsExamples(SCRKIV_SHARED_DIR "/corpus/zxart",
+                                             [](const std::string&) { return true; });
   for (const QtBuild& build : kBuilds)
     for (const art::File& file : files) {
       std::string why;

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +64,27 @@ inline std::vector<File> OneOfEach() {
   files.push_back(
       {"picture.bsp", TFormat::TrefiBorderScreen,
        Signed(std::string_view("bsp\x80\x00\x2a", 6), 70 + 2 * 6912, seed++)});
+  return files;
+}
+
+// OneOfEach, then each of ZX-Art's examples in Folder that a format's name
+// names and Keep takes; says so on standard output when the examples are
+// absent.
+template <typename TKeep>
+std::vector<File> WithZxArtsExamples(const std::string& Folder, TKeep Keep) {
+  auto files = OneOfEach();
+  if (!std::filesystem::exists(Folder + "/MANIFEST.tsv")) {
+    std::cout << "ZX-Art's examples are not tested: " << Folder
+              << "/MANIFEST.tsv is absent\n";
+    return files;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+    const std::string name = entry.path().filename();
+    const auto format = pictures::FormatNamed(name);
+    if (!format || !Keep(name)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.push_back({name, *format, {std::istreambuf_iterator<char>(in), {}}});
+  }
   return files;
 }
 
