@@ -340,26 +340,21 @@ std::optional<screen_picture::TPicture> ArtPicture(int Fd, std::size_t Size,
   return pictures::PictureOf(Format, *bytes, pictures::OurPalette(), Why);
 }
 
-// The container format of a file not named .scr: its signature (the file's
-// first bytes), else its name.
-std::optional<containers::TFormat> ContainerFormat(int Fd, const std::string& Path) {
-  std::array<std::uint8_t, 32> head{};
-  ssize_t got;
-  do got = ::pread(Fd, head.data(), head.size(), 0);
-  while (got < 0 && errno == EINTR);
-  return containers::FormatOf(
-      Path, std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
-}
+// A file's first bytes, as many as there are up to 32: enough for every
+// container's and art format's signature.
+struct THead {
+  std::array<std::uint8_t, 32> Bytes{};
+  std::size_t Size = 0;
+  std::span<const std::uint8_t> View() const { return std::span(Bytes).first(Size); }
+};
 
-// The art format whose signature a file not named as any format starts
-// with, if any: a MultiArtist picture, a .bsp or a CHR$ of another name.
-std::optional<pictures::TFormat> SignedArtFormat(int Fd) {
-  std::array<std::uint8_t, 8> head{};
+THead HeadOf(int Fd) {
+  THead head;
   ssize_t got;
-  do got = ::pread(Fd, head.data(), head.size(), 0);
+  do got = ::pread(Fd, head.Bytes.data(), head.Bytes.size(), 0);
   while (got < 0 && errno == EINTR);
-  return pictures::FormatSigned(
-      std::span(head).first(static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
+  head.Size = static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+  return head;
 }
 
 // The picture that INPUT gives: a screen file's, one of the art scene's
@@ -390,8 +385,15 @@ std::optional<screen_picture::TPicture> ReadPicture(const std::string& Input) {
     const auto size = static_cast<std::size_t>(status.st_size);
     const bool namedScreen = containers::ExtensionOf(*path) == "scr";
     auto art = namedScreen ? std::nullopt : pictures::FormatNamed(*path);
-    const auto format = namedScreen || art ? std::nullopt : ContainerFormat(fd, *path);
-    if (!namedScreen && !art && !format) art = SignedArtFormat(fd);
+    // The container format of a file not so named: its signature, else its
+    // name; then an art format's signature (a MultiArtist picture, a .bsp
+    // or a CHR$ of another name).
+    std::optional<containers::TFormat> format;
+    if (!namedScreen && !art) {
+      const THead head = HeadOf(fd);
+      format = containers::FormatOf(*path, head.View());
+      if (!format) art = pictures::FormatSigned(head.View());
+    }
     if (art)
       picture = ArtPicture(fd, size, *art, why);
     else if (format)
