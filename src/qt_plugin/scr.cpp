@@ -222,14 +222,12 @@ QImage ScaledTo(const screen_picture::TPicture& Picture, const QSize& Size) {
 
 }  // namespace
 
-bool ScrHandler::read(QImage* Image) {
+bool PictureHandler::read(QImage* Image) {
   if (!Image || !device() || !device()->isReadable()) return false;
   try {
-    const auto bytes = ReadToTheEnd(device());
-    if (!bytes) return false;
-    const auto screen = ScreenIn(*bytes, byName);
-    if (!screen) return false;
-    const QImage image = ScaledTo(screen_picture::Decode(*screen), scaledSize);
+    const auto picture = ReadPicture();
+    if (!picture) return false;
+    const QImage image = ScaledTo(*picture, scaledSize);
     if (image.isNull()) return false;
     *Image = image;
     return true;
@@ -238,22 +236,39 @@ bool ScrHandler::read(QImage* Image) {
   }
 }
 
-bool ScrHandler::supportsOption(ImageOption Option) const {
+bool PictureHandler::supportsOption(ImageOption Option) const {
   return Option == Size || Option == ImageFormat || Option == ScaledSize;
 }
 
-QVariant ScrHandler::option(ImageOption Option) const {
+QVariant PictureHandler::option(ImageOption Option) const {
   if (Option == ImageFormat) return QImage::Format_RGB32;
   if (Option == ScaledSize) return scaledSize;
   if (Option != Size || !device() || !device()->isReadable()) return {};
-  const auto screen = ScreenIn(HeadNow(device()), byName);
-  if (!screen) return {};
-  const auto size = screen::PictureSizeOf(*screen::LayoutOf(screen->size()));
-  return QSize(size.Width, size.Height);
+  try {
+    const auto size = SizeNow();
+    return size ? QVariant(*size) : QVariant();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
-void ScrHandler::setOption(ImageOption Option, const QVariant& Value) {
+void PictureHandler::setOption(ImageOption Option, const QVariant& Value) {
   if (Option == ScaledSize) scaledSize = Value.toSize();
+}
+
+std::optional<screen_picture::TPicture> ScrHandler::ReadPicture() {
+  const auto bytes = ReadToTheEnd(device());
+  if (!bytes) return std::nullopt;
+  const auto screen = ScreenIn(*bytes, byName);
+  if (!screen) return std::nullopt;
+  return screen_picture::Decode(*screen);
+}
+
+std::optional<QSize> ScrHandler::SizeNow() const {
+  const auto screen = ScreenIn(HeadNow(device()), byName);
+  if (!screen) return std::nullopt;
+  const auto size = screen::PictureSizeOf(*screen::LayoutOf(screen->size()));
+  return QSize(size.Width, size.Height);
 }
 
 // ---- The art scene's formats ------------------------------------------
@@ -314,43 +329,20 @@ bool ArtHandler::canRead() const {
   return true;
 }
 
-bool ArtHandler::read(QImage* Image) {
-  if (!Image || !CanRead(device(), format)) return false;
-  try {
-    const auto bytes = ReadToTheEnd(device(), LookFor(format));
-    if (!bytes) return false;
-    const auto picture = ArtPicture(format, *bytes);
-    if (!picture) return false;
-    const QImage image = ScaledTo(*picture, scaledSize);
-    if (image.isNull()) return false;
-    *Image = image;
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+std::optional<screen_picture::TPicture> ArtHandler::ReadPicture() {
+  if (!CanRead(device(), format)) return std::nullopt;
+  const auto bytes = ReadToTheEnd(device(), LookFor(format));
+  if (!bytes) return std::nullopt;
+  return ArtPicture(format, *bytes);
 }
 
-bool ArtHandler::supportsOption(ImageOption Option) const {
-  return Option == Size || Option == ImageFormat || Option == ScaledSize;
-}
-
-QVariant ArtHandler::option(ImageOption Option) const {
-  if (Option == ImageFormat) return QImage::Format_RGB32;
-  if (Option == ScaledSize) return scaledSize;
-  if (Option != Size || !CanRead(device(), format)) return {};
-  try {
-    // The size is the header's or the format's; drawing the picture is
-    // the one way that every format tells it, and costs a millisecond.
-    const auto picture = ArtPicture(format, HeadNow(device(), LookFor(format)));
-    if (!picture) return {};
-    return QSize(picture->Width, picture->Height);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-}
-
-void ArtHandler::setOption(ImageOption Option, const QVariant& Value) {
-  if (Option == ScaledSize) scaledSize = Value.toSize();
+std::optional<QSize> ArtHandler::SizeNow() const {
+  if (!CanRead(device(), format)) return std::nullopt;
+  // The size is the header's or the format's; drawing the picture is the
+  // one way that every format tells it, and costs a millisecond.
+  const auto picture = ArtPicture(format, HeadNow(device(), LookFor(format)));
+  if (!picture) return std::nullopt;
+  return QSize(picture->Width, picture->Height);
 }
 
 // ---- The plugin ---------------------------------------------------------
@@ -379,14 +371,16 @@ QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
 QImageIOHandler* ScrPlugin::create(QIODevice* Device, const QByteArray& Format) const {
   const bool named = Format == "scr" || (Format.isEmpty() && NamedAsAScreen(Device));
   auto art = named ? std::nullopt : ArtFormatOf(Format);
-  if (!named && !art && Format.isEmpty() && Device)
-    art = ArtNamed(Device) ? ArtNamed(Device) : ArtSigned(Device);
+  if (!named && !art && Format.isEmpty() && Device) {
+    art = ArtNamed(Device);
+    if (!art) art = ArtSigned(Device);
+  }
   QImageIOHandler* handler;
   if (art) {
+    const std::string_view extension = pictures::FactsOf(*art).Extensions[0];
     const QByteArray key =
         Format.isEmpty()
-            ? QByteArray(pictures::FactsOf(*art).Extensions[0].data(),
-                         static_cast<int>(pictures::FactsOf(*art).Extensions[0].size()))
+            ? QByteArray(extension.data(), static_cast<int>(extension.size()))
             : Format;
     handler = new (std::nothrow) ArtHandler(*art, key);
     if (handler) handler->setFormat(key);

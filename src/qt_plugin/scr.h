@@ -11,53 +11,69 @@
 #include <QImageIOPlugin>
 #include <QSize>
 #include <QVariant>
+#include <optional>
 
 #include "pictures.h"
+#include "screen_picture.h"
 
-class ScrHandler final : public QImageIOHandler {
+// What every handler of ours does alike: the read, in the handler's
+// picture scaled to the size asked for, and the options programs ask
+// before they read: the picture's size and pixel format (from the bytes the
+// device holds now), and a size to read it at, which is met with the
+// thumbnailer's pixel-art scaling where it can be.
+class PictureHandler : public QImageIOHandler {
+ public:
+  bool read(QImage* Image) final;
+  bool supportsOption(ImageOption Option) const final;
+  QVariant option(ImageOption Option) const final;
+  void setOption(ImageOption Option, const QVariant& Value) final;
+
+ protected:
+  // The picture of the device's bytes, taken from it, or nothing.
+  virtual std::optional<screen_picture::TPicture> ReadPicture() = 0;
+  // The picture's size from the bytes the device holds now, or nothing.
+  virtual std::optional<QSize> SizeNow() const = 0;
+
+ private:
+  QSize scaledSize;  // invalid: the picture's own
+};
+
+class ScrHandler final : public PictureHandler {
  public:
   // ByName: the reader was told the format, or the device is a file named
   // *.scr; then the length alone says whether the bytes are a screen.
   explicit ScrHandler(bool ByName) : byName(ByName) {}
 
   bool canRead() const override;
-  bool read(QImage* Image) override;
-
-  // What programs ask before they read: the picture's size and pixel format
-  // (from the bytes the device holds now), and a size to read it at, which
-  // is met with the thumbnailer's pixel-art scaling where it can be.
-  bool supportsOption(ImageOption Option) const override;
-  QVariant option(ImageOption Option) const override;
-  void setOption(ImageOption Option, const QVariant& Value) override;
 
   // Whether the device holds a screen, without taking its bytes.
   static bool CanRead(QIODevice* Device, bool ByName);
 
  private:
+  std::optional<screen_picture::TPicture> ReadPicture() override;
+  std::optional<QSize> SizeNow() const override;
+
   bool byName;
-  QSize scaledSize;  // invalid: the picture's own
 };
 
 // A handler for one of the art scene's formats: told by the file's name,
 // or, for MultiArtist, .bsp and CHR$, by their signature alone.
-class ArtHandler final : public QImageIOHandler {
+class ArtHandler final : public PictureHandler {
  public:
   ArtHandler(pictures::TFormat Format, QByteArray Key) : format(Format), key(Key) {}
 
   bool canRead() const override;
-  bool read(QImage* Image) override;
-  bool supportsOption(ImageOption Option) const override;
-  QVariant option(ImageOption Option) const override;
-  void setOption(ImageOption Option, const QVariant& Value) override;
 
   // Whether the device may hold a file of Format, from its size and
   // signature alone (a file of any other size is not read at all).
   static bool CanRead(QIODevice* Device, pictures::TFormat Format);
 
  private:
+  std::optional<screen_picture::TPicture> ReadPicture() override;
+  std::optional<QSize> SizeNow() const override;
+
   pictures::TFormat format;
-  QByteArray key;    // the format's key, as Qt names it
-  QSize scaledSize;  // invalid: the picture's own
+  QByteArray key;  // the format's key, as Qt names it
 };
 
 class ScrPlugin final : public QImageIOPlugin {
