@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -84,6 +86,62 @@ TEST(Thumbnail, HiResSizes) {
                        }
                        return mean;
                      }}));
+}
+
+// Pictures of every size the formats have (a border screen's 384 x 304,
+// hi-res lines shown twice, the Next's 640 x 256), in colours whose three
+// channels differ everywhere, reduced to sizes with and without a whole
+// factor: each pixel is the rounded mean of the area it covers, each source
+// pixel weighted by how much of it lies under it, as summed here pixel by
+// pixel.
+TEST(Thumbnail, AreaMeansAtEverySize) {
+  struct Row {
+    int width, height, rowsShown, size;
+  };
+  const Row rows[] = {{384, 304, 1, 128}, {384, 304, 1, 100}, {384, 304, 1, 255},
+                      {384, 304, 1, 37},  {512, 384, 2, 200}, {512, 384, 2, 256},
+                      {256, 192, 1, 128}, {256, 192, 1, 4},   {640, 256, 1, 5},
+                      {640, 256, 1, 320}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << row.width << " x " << row.height << " at " << row.size);
+    auto picture = screen_picture::Blank(row.width, row.height, row.rowsShown);
+    const auto bytes = formula::PseudoRandomBytes(picture.Pixels.size() * 3,
+                                                  static_cast<std::uint32_t>(row.size));
+    for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
+      picture.Pixels[i] = std::uint32_t{bytes[3 * i]} << 16 |
+                          std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    const auto scaled = thumbnail::Scale(picture, row.size);
+    ASSERT_EQ(scaled.Width, row.size);
+    const int width = scaled.Width, height = scaled.Height;
+    // On a line of W * w units a source pixel is w long, a target pixel W.
+    const auto overlap = [](int source, int target, int count, int into) {
+      return std::max(0, std::min((source + 1) * into, (target + 1) * count) -
+                             std::max(source * into, target * count));
+    };
+    EXPECT_TRUE(check::SamePicture(
+        ViewOf(scaled),
+        {width, height, [&](int tx, int ty) {
+           std::uint64_t sums[3] = {};
+           // Every source pixel near the area; those outside weigh 0.
+           for (int sy = std::max(0, ty * row.height / height - 1);
+                sy < std::min(row.height, (ty + 1) * row.height / height + 2); ++sy)
+             for (int sx = std::max(0, tx * row.width / width - 1);
+                  sx < std::min(row.width, (tx + 1) * row.width / width + 2); ++sx) {
+               const std::uint64_t weight =
+                   static_cast<std::uint64_t>(overlap(sx, tx, row.width, width)) *
+                   static_cast<std::uint64_t>(overlap(sy, ty, row.height, height));
+               for (int c = 0; c < 3; ++c)
+                 sums[c] += weight * (picture.At(sx, sy) >> (16 - 8 * c) & 0xFF);
+             }
+           const std::uint64_t area = static_cast<std::uint64_t>(row.width * row.height);
+           std::uint32_t mean = 0;
+           for (int c = 0; c < 3; ++c)
+             mean |= static_cast<std::uint32_t>((sums[c] + area / 2) / area)
+                     << (16 - 8 * c);
+           return mean;
+         }}));
+  }
 }
 
 TEST(Thumbnail, InputAsAPath) {

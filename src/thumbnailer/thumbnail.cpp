@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -19,38 +20,63 @@ TPicture Enlarge(const TPicture& Screen, int Factor) {
   return large;
 }
 
-// How much of source cell `source` (in a row of Count cells) lies under
-// target cell `target` (in a row of Into cells), in units of 1 / Into of a
-// source cell: both rows are laid on a line of Count * Into units.
-int Overlap(int source, int target, int Count, int Into) {
-  const int from = std::max(source * Into, target * Count);
-  const int to = std::min((source + 1) * Into, (target + 1) * Count);
-  return std::max(0, to - from);
+// A pixel's three channels apart in one 64-bit word, 21 bits each (blue
+// lowest), so that one addition or multiplication works on all three at
+// once: a channel's sums stay apart while they stay below 2^21, that is
+// up to 8224 times 255.
+constexpr std::uint64_t kLaneLimit = std::uint64_t{1} << 21;
+constexpr std::uint64_t Lanes(std::uint32_t Rgb) {
+  return (Rgb & 0xFF) | std::uint64_t{Rgb & 0xFF00} << 13 |
+         std::uint64_t{Rgb & 0xFF0000} << 26;
+}
+constexpr std::uint64_t Lane(std::uint64_t Lanes, int Channel) {
+  return Lanes >> (21 * (2 - Channel)) & (kLaneLimit - 1);
 }
 
-// The rounded area mean of each channel for target pixel (tx, ty), packed
-// as 0x00RRGGBB.
-std::uint32_t MeanOfArea(const TPicture& Screen, int tx, int ty, int Width, int Height) {
-  // Each target pixel covers Screen.Width x Screen.Height units of area.
-  const std::int64_t area = std::int64_t{Screen.Width} * Screen.Height;
-  std::int64_t sums[3] = {};
-  const int firstX = tx * Screen.Width / Width,
-            lastX = ((tx + 1) * Screen.Width - 1) / Width;
-  const int firstY = ty * Screen.Height / Height,
-            lastY = ((ty + 1) * Screen.Height - 1) / Height;
-  for (int sy = firstY; sy <= lastY; ++sy)
-    for (int sx = firstX; sx <= lastX; ++sx) {
-      const std::int64_t weight = std::int64_t{Overlap(sx, tx, Screen.Width, Width)} *
-                                  Overlap(sy, ty, Screen.Height, Height);
-      const std::uint32_t rgb = Screen.At(sx, sy);
-      for (int channel = 0; channel < 3; ++channel)
-        sums[channel] += weight * ((rgb >> (16 - 8 * channel)) & 0xFF);
-    }
+// The rounded means of Sums[0..2] (red, green, blue) over Count, packed as
+// 0x00RRGGBB.
+std::uint32_t MeanOf(const std::uint64_t* Sums, std::uint64_t Count) {
   std::uint32_t mean = 0;
   for (int channel = 0; channel < 3; ++channel)
-    mean |= static_cast<std::uint32_t>((sums[channel] + area / 2) / area)
+    mean |= static_cast<std::uint32_t>((Sums[channel] + Count / 2) / Count)
             << (16 - 8 * channel);
   return mean;
+}
+
+// The source cells that lie under each target cell of a row, and how much
+// of each: both rows are laid on a line of Count * Into units, a source
+// cell Into units long, a target cell Count.
+struct TCover {
+  std::vector<int> First, Cells;       // per target cell
+  std::vector<std::uint32_t> Weights;  // Cells[t] of them for each t, in order
+};
+
+TCover CoverOf(int Count, int Into) {
+  TCover cover;
+  for (int target = 0; target < Into; ++target) {
+    const int first = target * Count / Into, last = ((target + 1) * Count - 1) / Into;
+    cover.First.push_back(first);
+    cover.Cells.push_back(last - first + 1);
+    for (int source = first; source <= last; ++source) {
+      const int from = std::max(source * Into, target * Count);
+      const int to = std::min((source + 1) * Into, (target + 1) * Count);
+      cover.Weights.push_back(static_cast<std::uint32_t>(to - from));
+    }
+  }
+  return cover;
+}
+
+// One source row's weighted sums under each target cell of the row, in
+// lanes: each at most 255 times the source's width.
+void SumAcross(const std::uint32_t* Source, const TCover& Across,
+               std::vector<std::uint64_t>& Sums) {
+  const std::uint32_t* weight = Across.Weights.data();
+  for (std::size_t target = 0; target < Sums.size(); ++target) {
+    const std::uint32_t* source = Source + Across.First[target];
+    std::uint64_t sum = 0;
+    for (int i = 0; i < Across.Cells[target]; ++i) sum += *weight++ * Lanes(source[i]);
+    Sums[target] = sum;
+  }
 }
 
 // The same means where the picture shrinks by a whole factor both ways
@@ -64,26 +90,22 @@ std::uint32_t MeanOfArea(const TPicture& Screen, int tx, int ty, int Width, int 
 // screen's thumbnail at 256 would touch another 192 KiB of it.)
 TPicture ReduceByAWholeFactor(TPicture Screen, int Factor) {
   const int width = Screen.Width / Factor, height = Screen.Height / Factor;
-  const auto count = static_cast<std::uint32_t>(Factor * Factor);
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
+  const auto count = static_cast<std::uint64_t>(Factor * Factor);
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(width));
   std::uint32_t* pixel = Screen.Pixels.data();
   for (int ty = 0; ty < height; ++ty) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int sy = ty * Factor; sy < (ty + 1) * Factor; ++sy) {
       const std::uint32_t* source = Screen.Row(sy);
-      auto sum = sums.begin();
-      for (int tx = 0; tx < width; ++tx, sum += 3)
-        for (int i = 0; i < Factor; ++i, ++source) {
-          sum[0] += *source >> 16 & 0xFF;
-          sum[1] += *source >> 8 & 0xFF;
-          sum[2] += *source & 0xFF;
-        }
+      for (auto& sum : sums) {
+        std::uint64_t lanes = 0;
+        for (int i = 0; i < Factor; ++i) lanes += Lanes(*source++);
+        sum += lanes;
+      }
     }
-    for (auto sum = sums.begin(); sum != sums.end(); sum += 3, ++pixel) {
-      std::uint32_t mean = 0;
-      for (int channel = 0; channel < 3; ++channel)
-        mean |= (sum[channel] + count / 2) / count << (16 - 8 * channel);
-      *pixel = mean;
+    for (const std::uint64_t lanes : sums) {
+      const std::uint64_t channels[3] = {Lane(lanes, 0), Lane(lanes, 1), Lane(lanes, 2)};
+      *pixel++ = MeanOf(channels, count);
     }
   }
   Screen.Pixels.resize(static_cast<std::size_t>(width) *
@@ -94,19 +116,54 @@ TPicture ReduceByAWholeFactor(TPicture Screen, int Factor) {
   return Screen;
 }
 
+// Any other reduction: each target pixel the rounded mean of the source
+// area it covers, each source pixel weighted by how much of it lies under
+// it. The sums are made across each source row first, then down the rows
+// under each target row, which is the same sum of the same products; a
+// source row under two target rows is summed across once.
+TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
+  // A row's sums stay in their lanes up to 8224 pixels across; the widest
+  // picture is 640.
+  if (static_cast<std::uint64_t>(Screen.Width) * 255 >= kLaneLimit)
+    throw std::length_error("a picture too wide to reduce");
+  const TCover across = CoverOf(Screen.Width, Width),
+               down = CoverOf(Screen.Height, Height);
+  const auto area = static_cast<std::uint64_t>(Screen.Width) *
+                    static_cast<std::uint64_t>(Screen.Height);
+  TPicture small = Blank(Width, Height);
+  std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(Width));
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(Width) * 3);
+  const std::uint32_t* summedRow = nullptr;
+  const std::uint32_t* weight = down.Weights.data();
+  for (int ty = 0; ty < Height; ++ty) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int i = 0; i < down.Cells[static_cast<std::size_t>(ty)]; ++i, ++weight) {
+      const std::uint32_t* source =
+          Screen.Row(down.First[static_cast<std::size_t>(ty)] + i);
+      if (source != summedRow) SumAcross(source, across, rowSums);
+      summedRow = source;
+      auto sum = sums.begin();
+      for (const std::uint64_t lanes : rowSums)
+        for (int channel = 0; channel < 3; ++channel)
+          *sum++ += *weight * Lane(lanes, channel);
+    }
+    for (int tx = 0; tx < Width; ++tx)
+      small.Pixels[static_cast<std::size_t>(ty * Width + tx)] =
+          MeanOf(&sums[static_cast<std::size_t>(tx) * 3], area);
+  }
+  return small;
+}
+
 TPicture Reduce(TPicture Screen, int Width, int Height) {
   const int factor = Screen.Width / Width;
   // In place only where each target row's memory ends before the next
   // target row's sources begin: a factor at least the rows' repeat.
   if (factor * Width == Screen.Width && factor * Height == Screen.Height &&
-      factor >= Screen.RowsShown)
+      factor >= Screen.RowsShown &&
+      static_cast<std::uint64_t>(factor) * static_cast<std::uint64_t>(factor) * 255 <
+          kLaneLimit)
     return ReduceByAWholeFactor(std::move(Screen), factor);
-  TPicture small = Blank(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
-      small.Pixels[static_cast<std::size_t>(y * Width + x)] =
-          MeanOfArea(Screen, x, y, Width, Height);
-  return small;
+  return ReduceByAreas(Screen, Width, Height);
 }
 
 int HexDigit(char c) {
