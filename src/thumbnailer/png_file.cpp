@@ -35,13 +35,16 @@ bool Encode(png_structp Png, png_infop Info, const TPicture& Picture, png_bytep 
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Pixel art enlarged in whole blocks: each row mostly repeats the one
   // above, so the "up" filter with the fastest deflate compresses it well at
-  // a third of the default settings' time (1024 x 768: 23 KiB of PNG). A
-  // 4 KiB window and a small hash keep deflate's memory near 12 KiB instead
-  // of a quarter of a mebibyte: a thumbnailer's time is mostly its process's
-  // first touches of memory, and the PNG barely grows (1024 x 768: 25 KiB).
+  // a third of the default settings' time (1024 x 768: 23 KiB of PNG).
+  // deflate's usual memory (a 32 KiB window, 16384 symbols to a block)
+  // lives in the heap prepared before the work. Smaller, it cost more than
+  // it saved: a 4 KiB window moves, and its whole hash with it, every 4 KiB
+  // of rows, and a block of 1024 symbols builds its codes again 36 times
+  // for a thumbnail at 128 (a random gigascreen's: 4 M instructions
+  // fewer with these).
   png_set_compression_level(Png, 1);
-  png_set_compression_mem_level(Png, 4);
-  png_set_compression_window_bits(Png, 12);
+  png_set_compression_mem_level(Png, 8);
+  png_set_compression_window_bits(Png, 15);
   png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   // Runs alone, no search for earlier matches: a tenth fewer instructions
   // for a thumbnail, and pixel art's PNGs no larger (genesis's screens at
