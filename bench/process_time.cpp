@@ -1,10 +1,14 @@
 // Wall time and peak resident memory of whole commands, each run many times.
 //
-// Usage: process_time RUNS WARMUP :: LABEL COMMAND [ARGS...] [:: ...]
+// Usage: process_time [--fresh FILE] RUNS WARMUP :: LABEL COMMAND [ARGS...] [:: ...]
 // Commands are run in turn (A B C A B C ...), WARMUP rounds first and not
 // counted, with standard output and error thrown away. Prints a Markdown
 // table of the median wall time, the median peak RSS, and each command's
 // time over the first command's.
+// --fresh FILE removes FILE before each run, untimed: a thumbnail service
+// gives its thumbnailer a new or empty file to write, and writing over a
+// file that holds data costs more (on ext4, truncating it flushes it when
+// it is closed: 0.4 ms a thumbnail, seen here).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +34,8 @@ struct Case {
 // One run: its wall time in ms and peak RSS in KiB; exits on a failed run.
 std::pair<double, double> RunOnce(const Case& c) {
   std::vector<char*> argv;
-  for (const auto& argument : c.command) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const auto& argument : c.command)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const auto start = Clock::now();
   const pid_t pid = ::fork();
@@ -44,7 +49,8 @@ std::pair<double, double> RunOnce(const Case& c) {
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", c.label.c_str());
     std::exit(1);
@@ -61,8 +67,16 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* fresh = nullptr;
+  if (argc > 2 && std::string(argv[1]) == "--fresh") {
+    fresh = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 5) {
-    std::fprintf(stderr, "usage: process_time RUNS WARMUP :: LABEL COMMAND... [:: ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: process_time [--fresh FILE] RUNS WARMUP :: LABEL COMMAND... [:: ...]\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]), warmup = std::atoi(argv[2]);
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
   }
   for (int round = 0; round < warmup + runs; ++round)
     for (Case& c : cases) {
+      if (fresh) ::unlink(fresh);
       const auto [ms, kib] = RunOnce(c);
       if (round < warmup) continue;
       c.ms.push_back(ms);

@@ -143,9 +143,11 @@ TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
       if (source != summedRow) SumAcross(source, across, rowSums);
       summedRow = source;
       auto sum = sums.begin();
-      for (const std::uint64_t lanes : rowSums)
-        for (int channel = 0; channel < 3; ++channel)
-          *sum++ += *weight * Lane(lanes, channel);
+      for (const std::uint64_t lanes : rowSums) {
+        *sum++ += *weight * Lane(lanes, 0);
+        *sum++ += *weight * Lane(lanes, 1);
+        *sum++ += *weight * Lane(lanes, 2);
+      }
     }
     for (int tx = 0; tx < Width; ++tx)
       small.Pixels[static_cast<std::size_t>(ty * Width + tx)] =
