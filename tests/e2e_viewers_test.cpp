@@ -1,5 +1,6 @@
 // Other people's image viewers read screens through our GdkPixbuf loader and
 // our Qt plugin: each, started on a .scr file, shows the exact picture.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace {
 using namespace e2e;
 
 // Where in the window the expected picture stands exactly, if it does.
-[[maybe_unused]] std::optional<std::pair<int, int>> FindPicture(
-    const Picture& window, const check::PictureView& expected) {
+std::optional<std::pair<int, int>> FindPicture(const Picture& window,
+                                               const check::PictureView& expected) {
   for (int top = 0; top + expected.height <= window.height; ++top)
     for (int left = 0; left + expected.width <= window.width; ++left) {
       // The corner first: most places fail there, before a whole comparison.
@@ -129,6 +130,45 @@ void ExpectViewerShowsArt(const XServer& server, const TempDir& dir,
   }
 }
 
+// What libfm (PCManFM) makes of a picture that GdkPixbuf reads, for its
+// thumbnails of 128, which it keeps in memory: the picture scaled by
+// GdkPixbuf, bilinearly, to 128 on its longer side and 128 times the ratio
+// on the other, truncated (every picture here is larger than 128).
+Picture LibFmThumbnail(const check::PictureView& picture) {
+  GdkPixbuf* full =
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height);
+  guchar* pixels = gdk_pixbuf_get_pixels(full);
+  const int stride = gdk_pixbuf_get_rowstride(full);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint32_t rgb = picture.pixel(x, y);
+      guchar* pixel = pixels + y * stride + x * 3;
+      pixel[0] = static_cast<guchar>(rgb >> 16);
+      pixel[1] = static_cast<guchar>(rgb >> 8);
+      pixel[2] = static_cast<guchar>(rgb);
+    }
+  const bool wide = picture.width >= picture.height;
+  const int longer = 128;
+  const int shorter = static_cast<int>(
+      longer * (wide ? static_cast<double>(picture.height) / picture.width
+                     : static_cast<double>(picture.width) / picture.height));
+  GdkPixbuf* small = gdk_pixbuf_scale_simple(
+      full, wide ? longer : shorter, wide ? shorter : longer, GDK_INTERP_BILINEAR);
+  Picture thumbnail{gdk_pixbuf_get_width(small), gdk_pixbuf_get_height(small), {}};
+  const guchar* scaled = gdk_pixbuf_get_pixels(small);
+  const int scaledStride = gdk_pixbuf_get_rowstride(small);
+  for (int y = 0; y < thumbnail.height; ++y)
+    for (int x = 0; x < thumbnail.width; ++x) {
+      const guchar* pixel =
+          scaled + y * scaledStride + x * gdk_pixbuf_get_n_channels(small);
+      thumbnail.rgb.push_back(std::uint32_t{pixel[0]} << 16 |
+                              std::uint32_t{pixel[1]} << 8 | pixel[2]);
+    }
+  g_object_unref(small);
+  g_object_unref(full);
+  return thumbnail;
+}
+
 // Our modules are built with the sanitizers there; the viewers are not, and
 // cannot load them.
 #if defined(__SANITIZE_ADDRESS__)
@@ -184,6 +224,70 @@ TEST_F(EndToEnd, LxImageQtShowsTheSignedArtFormats) {
   SKIP_UNDER_SANITIZERS();
   ExpectViewerShowsArt(*server, dir, {"lximage-qt", ""},
                        {"picture.mg2", "picture.bsp", "picture.ch$"});
+}
+
+// PCManFM (LXDE), on a folder of one file of each art format and three
+// screens, in its thumbnail view: it reads each through our GdkPixbuf
+// loaders and shows libfm's thumbnail of the picture, which it keeps in
+// memory only, so it is looked for in the window.
+TEST_F(EndToEnd, PcManFmShowsThumbnailsOfEveryFormat) {
+  SKIP_UNDER_SANITIZERS();
+  if (!Installed({"pcmanfm", ""})) GTEST_SKIP() << "no pcmanfm";
+  const auto folder = dir.path() / "pictures";
+  std::filesystem::create_directories(folder);
+  std::vector<std::pair<std::string, Picture>> expected;
+  for (const art::File& file : art::OneOfEach()) {
+    std::string why;
+    const auto picture =
+        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+    ASSERT_TRUE(picture) << why;
+    std::ofstream(folder / file.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()),
+               static_cast<std::streamsize>(file.bytes.size()));
+    expected.emplace_back(
+        file.name, LibFmThumbnail({picture->Width, picture->Height,
+                                   [&](int x, int y) { return picture->At(x, y); }}));
+  }
+  for (const std::size_t length : {kPlain, kUlaPlus, kHiRes}) {
+    const auto bytes = formula::PseudoRandomBytes(length, 71);
+    const std::string name = "screen-" + std::to_string(length) + ".scr";
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    expected.emplace_back(name, LibFmThumbnail(check::LayoutPicture(bytes)));
+  }
+  // The thumbnail view at 128, in a window that shows the whole folder.
+  const auto config = dir.path() / "config";
+  std::filesystem::create_directories(config / "pcmanfm/default");
+  std::filesystem::create_directories(config / "libfm");
+  std::ofstream(config / "pcmanfm/default/pcmanfm.conf")
+      << "[ui]\nview_mode=thumbnail\nwin_width=1280\nwin_height=1000\n";
+  std::ofstream(config / "libfm/libfm.conf")
+      << "[config]\nthumbnail_local=1\n[ui]\nthumbnail_size=128\n";
+  Viewer running(*server, {"--", "pcmanfm", folder.string()},
+                 {.stderrPath = dir.path() / "pcmanfm.log",
+                  .environment = {"GDK_PIXBUF_MODULE_FILE=" SCRKIV_TEST_LOADERS,
+                                  "XDG_DATA_DIRS=" SCRKIV_TEST_DATA_DIR ":/usr/share",
+                                  "XDG_CONFIG_HOME=" + config.string(),
+                                  "XDG_CACHE_HOME=" + (dir.path() / "cache").string(),
+                                  "NO_AT_BRIDGE=1", "HOME=" + dir.path().string()},
+                  .program = "dbus-run-session"});
+  const auto window = WaitForWindow(server->Connection(), 0, "pictures");
+  ASSERT_TRUE(window) << "pcmanfm opened no window for the folder";
+  std::vector<std::string> missing;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  do {
+    const Picture shown = Capture(server->Connection(), *window);
+    missing.clear();
+    for (const auto& [name, thumbnail] : expected)
+      if (!FindPicture(shown, {thumbnail.width, thumbnail.height,
+                               [&](int x, int y) { return thumbnail.At(x, y); }}))
+        missing.push_back(name);
+  } while (!missing.empty() && std::chrono::steady_clock::now() < deadline);
+  for (const std::string& name : missing)
+    ADD_FAILURE() << name << "'s thumbnail is not in pcmanfm's window";
+  RequestClose(server->Connection(), *window);
+  running.WaitForExit();
 }
 
 }  // namespace

@@ -36,7 +36,8 @@
 #   not offer to read nameless, so that libfm-qt runs the entry) and within
 #   a level for MultiArtist, .bsp and CHR$ (read nameless through the
 #   plugin, scaled by Qt). PCManFM draws every image/* type through
-#   GdkPixbuf, as its screens: the loaders are tested apart.
+#   GdkPixbuf and keeps those thumbnails in memory: e2e_viewers_test.cpp
+#   finds them in its window.
 # A file manager that is not installed is skipped; with none, the test is
 # skipped (77).
 # Usage: file_managers_test.sh BUILD_DIR
@@ -117,7 +118,7 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
   local name=$1 flavor=$2; shift 2
   local home=$work/$name thumbnails=() screen file
   for screen in "${!lengths[@]}"; do
-    [[ $name == pcmanfm ]] ||  # its screens come from the GdkPixbuf loader, tested apart
+    [[ $name == pcmanfm ]] ||  # its screens come from the GdkPixbuf loader (e2e_viewers_test.cpp)
       thumbnails+=("$home/cache/thumbnails/$flavor/$(md5 "$folder/$screen.scr").png")
   done
   for file in "${containers[@]}"; do
