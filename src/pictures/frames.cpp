@@ -103,22 +103,15 @@ std::uint8_t LinearMean(std::uint8_t A, std::uint8_t B) {
 }
 
 TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Palette) {
-  // Every pair of the sixteen colours, blended once, from each colour's
-  // channels in linear light (LinearMean's sum, each value taken once).
-  std::array<std::array<double, 3>, 16> linear{};
-  for (unsigned colour = 0; colour < 16; ++colour)
-    for (int channel = 0; channel < 3; ++channel)
-      linear[colour][static_cast<std::size_t>(channel)] =
-          ToLinear(Channel(Palette[colour], 16 - 8 * channel));
+  // Every pair of the sixteen colours, blended once.
   std::array<std::uint32_t, 256> pairs{};
   for (unsigned a = 0; a < 16; ++a)
     for (unsigned b = 0; b < 16; ++b) {
       std::uint32_t rgb = 0;
-      for (int channel = 0; channel < 3; ++channel) {
-        const auto c = static_cast<std::size_t>(channel);
-        rgb |= std::uint32_t{FromLinear((linear[a][c] + linear[b][c]) / 2)}
-               << (16 - 8 * channel);
-      }
+      for (const int shift : {16, 8, 0})
+        rgb |= std::uint32_t{LinearMean(Channel(Palette[a], shift),
+                                        Channel(Palette[b], shift))}
+               << shift;
       pairs[a << 4 | b] = rgb;
     }
   TPicture picture = screen_picture::Blank(First.Width, First.Height);
