@@ -241,9 +241,7 @@ TEST_F(EndToEnd, PcManFmShowsThumbnailsOfEveryFormat) {
     const auto picture =
         pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
     ASSERT_TRUE(picture) << why;
-    std::ofstream(folder / file.name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.bytes.data()),
-               static_cast<std::streamsize>(file.bytes.size()));
+    dir.Write("pictures/" + file.name, file.bytes);
     expected.emplace_back(
         file.name, LibFmThumbnail({picture->Width, picture->Height,
                                    [&](int x, int y) { return picture->At(x, y); }}));
@@ -251,9 +249,7 @@ TEST_F(EndToEnd, PcManFmShowsThumbnailsOfEveryFormat) {
   for (const std::size_t length : {kPlain, kUlaPlus, kHiRes}) {
     const auto bytes = formula::PseudoRandomBytes(length, 71);
     const std::string name = "screen-" + std::to_string(length) + ".scr";
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    dir.Write("pictures/" + name, bytes);
     expected.emplace_back(name, LibFmThumbnail(check::LayoutPicture(bytes)));
   }
   // The thumbnail view at 128, in a window that shows the whole folder.
