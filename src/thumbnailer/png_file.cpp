@@ -1,74 +1,76 @@
 #include "png_file.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "deflate.h"
 
 namespace thumbnail {
 namespace {
 
-void Append(png_structp Png, png_bytep Data, png_size_t Length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(Png));
-  out->insert(out->end(), Data, Data + Length);
+// A chunk: its length, its type, Data, and the CRC of type and data.
+void PutChunk(std::vector<std::uint8_t>& Out, std::string_view Type,
+              std::span<const std::uint8_t> Data) {
+  PutBigEndian(Out, static_cast<std::uint32_t>(Data.size()));
+  const std::size_t typeAt = Out.size();
+  Out.insert(Out.end(), Type.begin(), Type.end());
+  Out.insert(Out.end(), Data.begin(), Data.end());
+  PutBigEndian(
+      Out, static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), Out.data() + typeAt,
+                                              Out.size() - typeAt)));
 }
 
-void Flush(png_structp) {}
-
-// libpng reports errors by longjmp: back to the setjmp in Encode, whose
-// frame holds nothing that needs destroying. It says nothing on the console.
-[[noreturn]] void Fail(png_structp Png, png_const_charp) { png_longjmp(Png, 1); }
-void Ignore(png_structp, png_const_charp) {}
-
-// The PNG calls, apart from every C++ object: false when libpng failed.
-bool Encode(png_structp Png, png_infop Info, const TPicture& Picture, png_bytep Row,
-            std::vector<std::uint8_t>* Out) {
-  if (setjmp(png_jmpbuf(Png))) return false;
-  png_set_write_fn(Png, Out, Append, Flush);
-  png_set_IHDR(Png, Info, static_cast<png_uint_32>(Picture.Width),
-               static_cast<png_uint_32>(Picture.Height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Pixel art enlarged in whole blocks: each row mostly repeats the one
-  // above, so the "up" filter with the fastest deflate compresses it well at
-  // a third of the default settings' time (1024 x 768: 23 KiB of PNG).
-  // deflate's usual memory (a 32 KiB window, 16384 symbols to a block)
-  // lives in the heap prepared before the work. Smaller, it cost more than
-  // it saved: a 4 KiB window moves, and its whole hash with it, every 4 KiB
-  // of rows, and a block of 1024 symbols builds its codes again 36 times
-  // for a thumbnail at 128 (a random gigascreen's: 4 M instructions
-  // fewer with these).
-  png_set_compression_level(Png, 1);
-  png_set_compression_mem_level(Png, 8);
-  png_set_compression_window_bits(Png, 15);
-  png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  // Runs alone, no search for earlier matches: a tenth fewer instructions
-  // for a thumbnail, and pixel art's PNGs no larger (genesis's screens at
-  // 1024: 13 to 30 KiB, against 17 to 29).
-  png_set_compression_strategy(Png, Z_RLE);
-  png_write_info(Png, Info);
+// The picture's rows as PNG stores them: each a filter byte, then its R, G,
+// B bytes less those of the row above ("up"). Pixel art enlarged in whole
+// blocks mostly repeats the row above, which this leaves as runs of zeros.
+std::vector<std::uint8_t> FilteredRows(const TPicture& Picture) {
+  const auto width = static_cast<std::size_t>(Picture.Width);
+  std::vector<std::uint8_t> rows((3 * width + 1) *
+                                 static_cast<std::size_t>(Picture.Height));
+  const std::vector<std::uint32_t> black(width, 0);
+  const std::uint32_t* above = black.data();
+  std::uint8_t* out = rows.data();
   for (int y = 0; y < Picture.Height; ++y) {
-    screen_picture::RowAsRgb(Picture, y, Row);
-    png_write_row(Png, Row);
+    const std::uint32_t* row = Picture.Row(y);
+    *out++ = 2;  // up
+    for (std::size_t x = 0; x < width; ++x, out += 3) {
+      out[0] = static_cast<std::uint8_t>((row[x] >> 16) - (above[x] >> 16));
+      out[1] = static_cast<std::uint8_t>((row[x] >> 8) - (above[x] >> 8));
+      out[2] = static_cast<std::uint8_t>(row[x] - above[x]);
+    }
+    above = row;
   }
-  png_write_end(Png, nullptr);
-  return true;
+  return rows;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const TPicture& Picture) {
-  std::vector<std::uint8_t> out;
-  std::vector<png_byte> row(static_cast<std::size_t>(Picture.Width) * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool encoded = info && Encode(png, info, Picture, row.data(), &out);
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  if (!encoded) throw std::runtime_error("cannot encode the PNG");
+  // Its data in one chunk, whose length must stay below 2^31: rows of up
+  // to 1 GiB, which no code of 15 bits a byte can double (a 4096 x 3072
+  // thumbnail has 36 MiB).
+  constexpr std::uint64_t kMostRowBytes = std::uint64_t{1} << 30;
+  if (Picture.Width <= 0 || Picture.Height <= 0 ||
+      (3 * static_cast<std::uint64_t>(Picture.Width) + 1) *
+              static_cast<std::uint64_t>(Picture.Height) >
+          kMostRowBytes)
+    throw std::length_error("cannot encode the PNG");
+  constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> out(std::begin(kSignature), std::end(kSignature));
+  std::vector<std::uint8_t> header;
+  PutBigEndian(header, static_cast<std::uint32_t>(Picture.Width));
+  PutBigEndian(header, static_cast<std::uint32_t>(Picture.Height));
+  // 8 bits a channel, RGB, deflate, the five filters, not interlaced.
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  PutChunk(out, "IHDR", header);
+  PutChunk(out, "IDAT", ZlibStream(FilteredRows(Picture)));
+  PutChunk(out, "IEND", {});
   return out;
 }
 

@@ -1,4 +1,4 @@
-// A picture as a PNG file, through libpng.
+// A picture as a PNG file.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 
 namespace thumbnail {
 
-// The picture as an 8-bit RGB PNG, in memory.
+// The picture as an 8-bit RGB PNG, in memory. Throws std::length_error for
+// a picture with no pixels or too many for one PNG chunk.
 std::vector<std::uint8_t> EncodePng(const TPicture& Picture);
 
 // Writes Bytes into the file at Path in place: opened (made if missing),

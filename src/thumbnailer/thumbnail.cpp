@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -45,14 +46,21 @@ std::uint32_t MeanOf(const std::uint64_t* Sums, std::uint64_t Count) {
 
 // The source cells that lie under each target cell of a row, and how much
 // of each: both rows are laid on a line of Count * Into units, a source
-// cell Into units long, a target cell Count.
+// cell Into units long, a target cell Count. Every cell's ends lie on
+// multiples of the two lengths' greatest common divisor, and so every
+// weight is a whole number of them: the weights are counted in those, which
+// keeps the sums small (a border screen's 384 columns into 128: 1 each, not
+// 128).
 struct TCover {
   std::vector<int> First, Cells;       // per target cell
   std::vector<std::uint32_t> Weights;  // Cells[t] of them for each t, in order
+  std::uint64_t Total = 0;             // the weights under one target cell
 };
 
 TCover CoverOf(int Count, int Into) {
+  const int unit = std::gcd(Count, Into);
   TCover cover;
+  cover.Total = static_cast<std::uint64_t>(Count / unit);
   for (int target = 0; target < Into; ++target) {
     const int first = target * Count / Into, last = ((target + 1) * Count - 1) / Into;
     cover.First.push_back(first);
@@ -60,14 +68,14 @@ TCover CoverOf(int Count, int Into) {
     for (int source = first; source <= last; ++source) {
       const int from = std::max(source * Into, target * Count);
       const int to = std::min((source + 1) * Into, (target + 1) * Count);
-      cover.Weights.push_back(static_cast<std::uint32_t>(to - from));
+      cover.Weights.push_back(static_cast<std::uint32_t>((to - from) / unit));
     }
   }
   return cover;
 }
 
 // One source row's weighted sums under each target cell of the row, in
-// lanes: each at most 255 times the source's width.
+// lanes: each at most 255 times the cover's total weight.
 void SumAcross(const std::uint32_t* Source, const TCover& Across,
                std::vector<std::uint64_t>& Sums) {
   const std::uint32_t* weight = Across.Weights.data();
@@ -120,7 +128,10 @@ TPicture ReduceByAWholeFactor(TPicture Screen, int Factor) {
 // area it covers, each source pixel weighted by how much of it lies under
 // it. The sums are made across each source row first, then down the rows
 // under each target row, which is the same sum of the same products; a
-// source row under two target rows is summed across once.
+// source row under two target rows is summed across once. Where a target
+// pixel's whole sum fits the lanes (the sizes that thumbnails are asked at,
+// mostly), the rows are added in lanes too, a multiplication and an
+// addition for all three channels.
 TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
   // A row's sums stay in their lanes up to 8224 pixels across; the widest
   // picture is 640.
@@ -128,13 +139,14 @@ TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
     throw std::length_error("a picture too wide to reduce");
   const TCover across = CoverOf(Screen.Width, Width),
                down = CoverOf(Screen.Height, Height);
-  const auto area = static_cast<std::uint64_t>(Screen.Width) *
-                    static_cast<std::uint64_t>(Screen.Height);
+  const std::uint64_t area = across.Total * down.Total;
+  const bool inLanes = area * 255 < kLaneLimit;
   TPicture small = Blank(Width, Height);
   std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(Width));
-  std::vector<std::uint64_t> sums(static_cast<std::size_t>(Width) * 3);
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(Width) * (inLanes ? 1 : 3));
   const std::uint32_t* summedRow = nullptr;
   const std::uint32_t* weight = down.Weights.data();
+  std::uint32_t* mean = small.Pixels.data();
   for (int ty = 0; ty < Height; ++ty) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int i = 0; i < down.Cells[static_cast<std::size_t>(ty)]; ++i, ++weight) {
@@ -143,15 +155,20 @@ TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
       if (source != summedRow) SumAcross(source, across, rowSums);
       summedRow = source;
       auto sum = sums.begin();
+      if (inLanes) {
+        for (const std::uint64_t lanes : rowSums) *sum++ += *weight * lanes;
+        continue;
+      }
       for (const std::uint64_t lanes : rowSums) {
         *sum++ += *weight * Lane(lanes, 0);
         *sum++ += *weight * Lane(lanes, 1);
         *sum++ += *weight * Lane(lanes, 2);
       }
     }
-    for (int tx = 0; tx < Width; ++tx)
-      small.Pixels[static_cast<std::size_t>(ty * Width + tx)] =
-          MeanOf(&sums[static_cast<std::size_t>(tx) * 3], area);
+    for (auto sum = sums.begin(); sum != sums.end(); sum += inLanes ? 1 : 3) {
+      const std::uint64_t lanes[3] = {Lane(*sum, 0), Lane(*sum, 1), Lane(*sum, 2)};
+      *mean++ = MeanOf(inLanes ? lanes : &*sum, area);
+    }
   }
   return small;
 }
