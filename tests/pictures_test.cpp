@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,28 @@ TEST(Pictures, BorderScreens) {
       }
     EXPECT_EQ(wrong, 0u);
   }
+}
+
+// The blend of every pair of channel values is the sRGB formula's, worked
+// out here with the maths library: each value through the transfer
+// function, the mean, back through its inverse, rounded.
+TEST(Pictures, LinearMeanOfEveryPairIsTheFormulas) {
+  const auto toLinear = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto fromLinear = [](double linear) {
+    const double c =
+        linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+  };
+  int wrong = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b)
+      wrong += pictures::LinearMean(static_cast<std::uint8_t>(a),
+                                    static_cast<std::uint8_t>(b)) !=
+               fromLinear((toLinear(a) + toLinear(b)) / 2);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Two screens shown in turn blend each channel in linear light: black over

@@ -2,21 +2,53 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 namespace pictures {
 namespace {
 
-double ToLinear(std::uint8_t Value) {
-  const double c = Value / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+// The sRGB transfer function, worked out while compiling: the maths
+// library would be one more library for the thumbnailer to map, for 256
+// powers. x^2.4 is x^2 times the fifth root of x^2, found by Newton's
+// method from above, which falls to the root and stops where it can fall
+// no further.
+constexpr double FifthRoot(double X) {
+  if (X <= 0) return 0;
+  double root = 1;
+  for (;;) {
+    const double fourth = root * root * root * root;
+    const double next = root - (fourth * root - X) / (5 * fourth);
+    if (!(next < root)) return root;
+    root = next;
+  }
 }
 
+constexpr double ToLinear(double Encoded) {
+  if (Encoded <= 0.04045) return Encoded / 12.92;
+  const double base = (Encoded + 0.055) / 1.055;
+  return base * base * FifthRoot(base * base);
+}
+
+// Each 8-bit value in linear light; and where a linear value's encoding
+// rounds up to each value (from v - 1/2), so that a mean is brought back
+// by counting the thresholds it reaches.
+constexpr std::array<double, 256> kLinear = [] {
+  std::array<double, 256> linear{};
+  for (std::size_t value = 0; value < 256; ++value)
+    linear[value] = ToLinear(static_cast<double>(value) / 255);
+  return linear;
+}();
+constexpr std::array<double, 256> kRoundsUpFrom = [] {
+  std::array<double, 256> threshold{};
+  for (std::size_t value = 1; value < 256; ++value)
+    threshold[value] = ToLinear((static_cast<double>(value) - 0.5) / 255);
+  return threshold;
+}();
+
 std::uint8_t FromLinear(double Linear) {
-  const double c =
-      Linear <= 0.0031308 ? Linear * 12.92 : 1.055 * std::pow(Linear, 1 / 2.4) - 0.055;
-  return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+  const auto above =
+      std::upper_bound(kRoundsUpFrom.begin() + 1, kRoundsUpFrom.end(), Linear);
+  return static_cast<std::uint8_t>(above - (kRoundsUpFrom.begin() + 1));
 }
 
 std::uint8_t Channel(std::uint32_t Rgb, int Shift) {
@@ -99,7 +131,7 @@ TPicture Drawn(const TFrame& Frame, const TPalette& Palette) {
 }
 
 std::uint8_t LinearMean(std::uint8_t A, std::uint8_t B) {
-  return FromLinear((ToLinear(A) + ToLinear(B)) / 2);
+  return FromLinear((kLinear[A] + kLinear[B]) / 2);
 }
 
 TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Palette) {
