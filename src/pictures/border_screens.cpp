@@ -35,7 +35,7 @@ void DrawBorder(TBytes Border, TFrame& Frame) {
   int x = 0, y = 0;
   for (const std::uint8_t byte : Border) {
     for (const int colour : {byte & 7, byte >> 3 & 7}) {
-      for (int i = 0; i < 8; ++i) Frame.At(x + i, y) = static_cast<std::uint8_t>(colour);
+      std::fill_n(&Frame.At(x, y), 8, static_cast<std::uint8_t>(colour));
       x += 8;
     }
     if (y >= kTop && y < kTop + screen::kHeight && x == kLeft) x += screen::kWidth;
@@ -45,8 +45,8 @@ void DrawBorder(TBytes Border, TFrame& Frame) {
 
 TFrame WithScreen(TFrame Frame, const TFrame& Screen) {
   for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
-      Frame.At(kLeft + x, kTop + y) = Screen.At(x, y);
+    std::copy_n(Screen.Colours.begin() + y * screen::kWidth, screen::kWidth,
+                &Frame.At(kLeft, kTop + y));
   return Frame;
 }
 

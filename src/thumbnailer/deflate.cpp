@@ -122,12 +122,15 @@ TCode CodeOf(std::vector<std::uint8_t> Lengths) {
 // non-zero), by the two-queue method: leaves in order of weight, and the
 // joined nodes, which come out in order of weight too.
 std::vector<std::uint8_t> TreeDepths(std::span<const std::uint32_t> Frequencies) {
-  std::vector<std::size_t> leaves;
+  // Each leaf as its frequency above its symbol, so that one sort orders
+  // them by frequency, then symbol.
+  std::vector<std::uint64_t> keys;
   for (std::size_t symbol = 0; symbol < Frequencies.size(); ++symbol)
-    if (Frequencies[symbol] > 0) leaves.push_back(symbol);
-  std::stable_sort(leaves.begin(), leaves.end(), [&](std::size_t a, std::size_t b) {
-    return Frequencies[a] < Frequencies[b];
-  });
+    if (Frequencies[symbol] > 0)
+      keys.push_back(std::uint64_t{Frequencies[symbol]} << 16 | symbol);
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::size_t> leaves;
+  for (const std::uint64_t key : keys) leaves.push_back(key & 0xFFFF);
   const std::size_t n = leaves.size();
   // Nodes 0 to n - 1 are the leaves in that order, n on the joined ones.
   std::vector<std::uint64_t> weight(2 * n - 1);
