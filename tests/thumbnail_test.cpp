@@ -89,11 +89,11 @@ TEST(Thumbnail, HiResSizes) {
 }
 
 // Pictures of every size the formats have (a border screen's 384 x 304,
-// hi-res lines shown twice, the Next's 640 x 256), in colours whose three
-// channels differ everywhere, reduced to sizes with and without a whole
-// factor: each pixel is the rounded mean of the area it covers, each source
-// pixel weighted by how much of it lies under it, as summed here pixel by
-// pixel.
+// hi-res lines shown twice, the Next's 640 x 256), and two of no format's
+// whose columns shrink by a whole 2 or 4 and rows by no whole factor, in
+// colours whose three channels differ everywhere, reduced to sizes with and
+// without a whole factor: each pixel is the rounded mean of the area it covers, each
+// source pixel weighted by how much of it lies under it, as summed here pixel by pixel.
 TEST(Thumbnail, AreaMeansAtEverySize) {
   struct Row {
     int width, height, rowsShown, size;
@@ -101,7 +101,7 @@ TEST(Thumbnail, AreaMeansAtEverySize) {
   const Row rows[] = {{384, 304, 1, 128}, {384, 304, 1, 100}, {384, 304, 1, 255},
                       {384, 304, 1, 37},  {512, 384, 2, 200}, {512, 384, 2, 256},
                       {256, 192, 1, 128}, {256, 192, 1, 4},   {640, 256, 1, 5},
-                      {640, 256, 1, 320}};
+                      {640, 256, 1, 320}, {256, 101, 1, 128}, {512, 101, 1, 128}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message()
                  << row.width << " x " << row.height << " at " << row.size);

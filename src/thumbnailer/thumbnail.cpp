@@ -74,10 +74,33 @@ TCover CoverOf(int Count, int Into) {
   return cover;
 }
 
+// The lanes' sum of each run of Factor pixels from Source on, into Sums,
+// for the usual factors: their loops unrolled, and red and blue summed as
+// they lie in the pixel, 16 bits apart, and green alone, so that a pixel is
+// not taken apart; each sum is put in lanes once.
+template <int Factor>
+void SumRunsOf(const std::uint32_t* Source, std::vector<std::uint64_t>& Sums) {
+  static_assert(Factor * 255 < 1 << 16, "red's and blue's sums run into each other");
+  for (auto& sum : Sums) {
+    std::uint32_t redBlue = 0, green = 0;
+    for (int i = 0; i < Factor; ++i, ++Source) {
+      redBlue += *Source & 0xFF00FF;
+      green += *Source & 0xFF00;
+    }
+    sum = (redBlue & 0xFFFF) | std::uint64_t{green >> 8} << 21 |
+          std::uint64_t{redBlue >> 16} << 42;
+  }
+}
+
 // One source row's weighted sums under each target cell of the row, in
-// lanes: each at most 255 times the cover's total weight.
+// lanes: each at most 255 times the cover's total weight. Where every
+// target cell covers 2, 3 or 4 whole source cells, each weighs 1.
 void SumAcross(const std::uint32_t* Source, const TCover& Across,
                std::vector<std::uint64_t>& Sums) {
+  const bool whole = Across.Weights.size() == Sums.size() * Across.Total;
+  if (whole && Across.Total == 2) return SumRunsOf<2>(Source, Sums);
+  if (whole && Across.Total == 3) return SumRunsOf<3>(Source, Sums);
+  if (whole && Across.Total == 4) return SumRunsOf<4>(Source, Sums);
   const std::uint32_t* weight = Across.Weights.data();
   for (std::size_t target = 0; target < Sums.size(); ++target) {
     const std::uint32_t* source = Source + Across.First[target];
