@@ -38,7 +38,8 @@ namespace {
 constexpr int kDefaultSize = 256, kLargestSize = 4096;
 constexpr int kNoThumbnail = 1, kUsageError = 2;
 // What a thumbnail up to 256 needs at most: a hi-res picture (512 pixels
-// by 192 stored lines, 384 KiB), then the PNG and its deflate buffers.
+// by 192 stored lines, 384 KiB), then the PNG's filtered rows and its
+// deflated stream (up to 144 KiB each).
 constexpr std::size_t kWorkingMemory = 600 << 10;
 // Files larger than this (no real tape or disk image) find the rest of the
 // heap as they touch it.
