@@ -3,7 +3,6 @@
 #include "png_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "deflate.h"
 #include "screen_picture.h"
+#include "support/png_image.h"
 #include "support/screen_formula.h"
 
 namespace {
@@ -174,23 +174,6 @@ TEST(Deflate, CodeLengthsAreCompleteWithinTheLimit) {
       2u + 5 + 8 + 16);
 }
 
-// The PNG read back by libpng, as 0x00RRGGBB pixels, row by row.
-std::vector<std::uint32_t> ReadBack(const Bytes& png, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  Bytes rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 |
-                     rgb[i + 2]);
-  return pixels;
-}
-
 // Pictures of one pixel, of random colours, of rows shown twice and of
 // enlarged pixel art come back from libpng pixel for pixel.
 TEST(PngFile, LibpngReadsBackThePicture) {
@@ -215,14 +198,12 @@ TEST(PngFile, LibpngReadsBackThePicture) {
       picture.Pixels[i] = std::uint32_t{bytes[from]} << 16 |
                           std::uint32_t{bytes[from + 1]} << 8 | bytes[from + 2];
     }
-    int width = 0, height = 0;
-    const auto pixels = ReadBack(thumbnail::EncodePng(picture), width, height);
-    ASSERT_EQ(width, row.width);
-    ASSERT_EQ(height, row.height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        ASSERT_EQ(pixels[static_cast<std::size_t>(y * width + x)], picture.At(x, y))
-            << "at " << x << ", " << y;
+    const Image image = ReadPng(thumbnail::EncodePng(picture));
+    ASSERT_EQ(image.width, row.width);
+    ASSERT_EQ(image.height, row.height);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        ASSERT_EQ(image.At(x, y), picture.At(x, y)) << "at " << x << ", " << y;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,30 @@ struct Image {
   }
 };
 
-// The PNG file at path; empty when it is no PNG.
-inline Image ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
+// The rest of a read that png began: the pixels as 8-bit RGB; empty when
+// they cannot be read.
+inline Image FinishRead(png_image& png) {
   Image image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
   png.format = PNG_FORMAT_RGB;
   image.rgb.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) return {};
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   return image;
+}
+
+// The PNG file at path; empty when it is no PNG.
+inline Image ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+  return FinishRead(png);
+}
+
+// The PNG in memory; empty when it is no PNG.
+inline Image ReadPng(std::span<const std::uint8_t> bytes) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
+  return FinishRead(png);
 }
