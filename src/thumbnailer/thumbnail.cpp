@@ -182,11 +182,9 @@ TPicture ReduceByAreas(const TPicture& Screen, int Width, int Height) {
         for (const std::uint64_t lanes : rowSums) *sum++ += *weight * lanes;
         continue;
       }
-      for (const std::uint64_t lanes : rowSums) {
-        *sum++ += *weight * Lane(lanes, 0);
-        *sum++ += *weight * Lane(lanes, 1);
-        *sum++ += *weight * Lane(lanes, 2);
-      }
+      for (const std::uint64_t lanes : rowSums)
+        for (int channel = 0; channel < 3; ++channel)
+          *sum++ += *weight * Lane(lanes, channel);
     }
     for (auto sum = sums.begin(); sum != sums.end(); sum += inLanes ? 1 : 3) {
       const std::uint64_t lanes[3] = {Lane(*sum, 0), Lane(*sum, 1), Lane(*sum, 2)};
