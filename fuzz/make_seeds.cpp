@@ -51,10 +51,16 @@ int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   const Bytes screen = loading::Picture(1);
   Seed(Edges, "pzx", 1,
        made::Pzx({made::Header(3, "screen", 6912, 16384), made::Data(screen)}), 10);
+  // Each piece of code twice, behind the byte that picks the ROM: 0 for
+  // OpenSE BASIC, 1 for Sinclair's.
   const auto seedCode = [&](const std::string& name, const Bytes& code) {
-    std::ofstream out(Machine + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(code.data()),
-              static_cast<std::streamsize>(code.size()));
+    for (const std::uint8_t rom : {0, 1}) {
+      std::ofstream out(Machine + "/" + name + "-" + std::to_string(rom),
+                        std::ios::binary);
+      out.put(static_cast<char>(rom));
+      out.write(reinterpret_cast<const char*>(code.data()),
+                static_cast<std::streamsize>(code.size()));
+    }
   };
   seedCode("halt", {0xFB, 0x76, 0x18, 0xFD});                         // EI; HALT; JR back
   seedCode("copy-itself", {0x21, 0x00, 0x80, 0x11, 0x00, 0x40, 0x01,  // LDIR of 32768

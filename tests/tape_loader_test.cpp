@@ -2,6 +2,7 @@
 // plays, which screen counts as the loading screen, and made tapes loaded
 // on the OpenSE BASIC ROM, with their own loaders, through to the screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,16 @@
 
 #include "load_file.h"
 #include "machine.h"
+#include "roms.h"
 #include "screen_choice.h"
+#include "sha1.h"
 #include "support/containers_made.h"
 #include "support/loading_tapes.h"
 #include "support/real_screens.h"
 #include "support/screen_formula.h"
+#include "support/temp_dir.h"
 #include "tape_player.h"
+#include "typing.h"
 #include "ula.h"
 
 namespace {
@@ -330,11 +335,22 @@ TScreenSpan View(const Bytes& Screen) {
   return TScreenSpan(Screen.data(), Screen.size());
 }
 
-std::optional<std::array<std::uint8_t, tape_loader::kRomBytes>> Rom() {
-  std::ifstream in(loading::kRomPath, std::ios::binary);
-  std::array<std::uint8_t, tape_loader::kRomBytes> rom{};
-  if (!in.read(reinterpret_cast<char*>(rom.data()), rom.size())) return std::nullopt;
+std::optional<tape_loader::TRom> RomFile(const std::string& Path,
+                                         tape_loader::TRomKind Kind) {
+  std::ifstream in(Path, std::ios::binary);
+  tape_loader::TRom rom{.Kind = Kind};
+  if (!in.read(reinterpret_cast<char*>(rom.Bytes.data()), rom.Bytes.size()))
+    return std::nullopt;
   return rom;
+}
+std::optional<tape_loader::TRom> Rom() {
+  return RomFile(loading::kRomPath, tape_loader::TRomKind::OpenSe);
+}
+// Sinclair's ROMs are not the project's: the tests read them from the
+// shared folder beside it.
+const std::string kSinclairRoms = SCRKIV_SHARED_DIR "/roms";
+std::optional<tape_loader::TRom> SinclairRom() {
+  return RomFile(kSinclairRoms + "/48.rom", tape_loader::TRomKind::Sinclair48);
 }
 
 Bytes RomAsAScreen() {
@@ -573,15 +589,26 @@ TEST(ScreenChoice, PixelsThenColours) {
                    << " (Debian's opense-basic)";                                     \
   } while (false)
 
+#define SKIP_WITHOUT_SINCLAIR_ROM()                                                  \
+  do {                                                                               \
+    if (!SinclairRom())                                                              \
+      GTEST_SKIP() << "not loaded on Sinclair's ROM: no 48.rom in " << kSinclairRoms \
+                   << " (the shared folder beside the project)";                     \
+  } while (false)
+
+tape_loader::TLoaded LoadOn(const tape_loader::TRom& Rom, const std::string& Name,
+                            const Bytes& File,
+                            const tape_loader::TLoadOptions& Options = {}) {
+  const auto format = containers::FormatOf(Name, File);
+  std::string why;
+  auto player = tape_loader::TTapePlayer::Of(*format, File, why);
+  EXPECT_TRUE(player) << why;
+  return tape_loader::LoadTape(Rom, std::move(*player),
+                               tape_loader::FirstFileIsCode(*format, File), Options);
+}
 tape_loader::TLoaded Load(const loading::TLoadingTape& Tape,
                           const tape_loader::TLoadOptions& Options = {}) {
-  const auto format = containers::FormatOf(Tape.Name, Tape.File);
-  std::string why;
-  auto player = tape_loader::TTapePlayer::Of(*format, Tape.File, why);
-  EXPECT_TRUE(player) << why;
-  const auto rom = Rom();
-  return tape_loader::LoadTape(*rom, std::move(*player),
-                               tape_loader::FirstFileIsCode(*format, Tape.File), Options);
+  return LoadOn(*Rom(), Tape.Name, Tape.File, Options);
 }
 
 // Each made tape gives its screen, or none; a tape that never loads ends at
@@ -604,6 +631,66 @@ TEST(Spectrum, MadeTapes) {
       EXPECT_LT(loaded.MachineTime, tape_loader::kMostMachineTime - kSecond);
     }
   }
+}
+
+// On Sinclair's own ROM, which takes LOAD as a keyword, every made tape
+// gives the same screen as on OpenSE BASIC; and the tapes made for it give
+// theirs, where OpenSE BASIC gives what a Spectrum on it shows (a loader
+// that checks the ROM resets the machine: no screen). A tape whose first
+// file is code is loaded by LOAD "" CODE on both.
+TEST(Spectrum, SinclairRom) {
+  SKIP_WITHOUT_ROM();
+  SKIP_WITHOUT_SINCLAIR_ROM();
+  const auto sinclair = *SinclairRom();
+  for (const auto& tape : loading::LoadingTapes()) {
+    SCOPED_TRACE(tape.Name);
+    if (!tape.Screen) continue;  // the tapes of no screen run to their limits
+    const auto loaded = LoadOn(sinclair, tape.Name, tape.File);
+    ASSERT_TRUE(loaded.Screen) << loaded.Why;
+    EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tape.Screen);
+  }
+  for (const auto& tape : loading::RomTapes()) {
+    for (const auto& [rom, expected] :
+         {std::pair{sinclair, tape.OnSinclair}, std::pair{*Rom(), tape.OnOpenSe}}) {
+      SCOPED_TRACE(tape.Name + (rom.Kind == tape_loader::TRomKind::OpenSe
+                                    ? " on OpenSE BASIC"
+                                    : " on Sinclair's ROM"));
+      const auto loaded = LoadOn(rom, tape.Name, tape.File);
+      ASSERT_EQ(loaded.Screen.has_value(), expected.has_value()) << loaded.Why;
+      if (expected) {
+        EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *expected);
+      }
+    }
+  }
+}
+
+// The keys typed for LOAD "" and LOAD "" CODE, as each editor takes them.
+TEST(Spectrum, LoadCommandAsEachEditorTakesIt) {
+  using tape_loader::TKey;
+  const TKey caps{0, 0}, symbol{7, 1}, enter{6, 0}, space{7, 0}, j{6, 3}, i{5, 2};
+  const TKey l{6, 1}, o{5, 1}, a{1, 0}, d{1, 2}, p{5, 0}, c{0, 3}, e{2, 2};
+  using TPresses = std::vector<tape_loader::TPress>;
+  const tape_loader::TPress quote{symbol, p};
+  EXPECT_EQ(tape_loader::LoadCommand(tape_loader::TEditor::Keywords, false),
+            (TPresses{{j}, quote, quote, {enter}}));
+  EXPECT_EQ(tape_loader::LoadCommand(tape_loader::TEditor::Keywords, true),
+            (TPresses{{j}, quote, quote, {caps, symbol}, {i}, {enter}}));
+  EXPECT_EQ(tape_loader::LoadCommand(tape_loader::TEditor::Letters, false),
+            (TPresses{{l}, {o}, {a}, {d}, {space}, quote, quote, {enter}}));
+  EXPECT_EQ(tape_loader::LoadCommand(tape_loader::TEditor::Letters, true),
+            (TPresses{{l},
+                      {o},
+                      {a},
+                      {d},
+                      {space},
+                      quote,
+                      quote,
+                      {space},
+                      {c},
+                      {o},
+                      {d},
+                      {e},
+                      {enter}}));
 }
 
 // Without flash loading, the ROM reads every block edge by edge, and the
@@ -722,6 +809,85 @@ TEST(Spectrum, RealTapes) {
     const auto loaded = Load({container.name, container.file, std::nullopt});
     ASSERT_TRUE(loaded.Screen) << loaded.Why;
     EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), container.loaded);
+  }
+}
+
+// ---- The ROMs ---------------------------------------------------------------
+
+// FIPS 180's examples, and lengths about the ends of a 64-byte block,
+// where the padding takes one block or two (digests from Python's hashlib).
+TEST(Roms, Sha1) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+      {std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+      {std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
+      {std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
+      {std::string(65, 'a'), "11655326c708d70319be2610e8a57d9a5b959d3b"},
+      {std::string(119, 'a'), "ee971065aaa017e0632a8ca6c77bb3bf8b1dfc56"},
+      {std::string(120, 'a'), "f34c1488385346a55709ba056ddd08280dd4c6d6"},
+      {std::string(1000, 'a'), "291e9a6c66994949b57ba5e650361e98fc36b1ba"},
+  };
+  for (const auto& [text, digest] : cases) {
+    const Bytes bytes(text.begin(), text.end());
+    EXPECT_EQ(tape_loader::HexOf(tape_loader::Sha1(bytes)), digest) << text.size();
+  }
+}
+
+// Sinclair's ROM is taken from a file offered or from a system folder, only
+// where its bytes are the known dump's; anything else named so (OpenSE's
+// bytes, the dump and a byte more, a folder, a pipe that no one writes) is
+// passed by, and OpenSE BASIC is taken; without either there is none.
+TEST(Roms, SinclairRomOnlyWhereItsDigestIsKnown) {
+  SKIP_WITHOUT_ROM();
+  SKIP_WITHOUT_SINCLAIR_ROM();
+  using tape_loader::TRomKind;
+  const auto sinclair = SinclairRom()->Bytes;
+  const auto opense = Rom()->Bytes;
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "system");
+  std::filesystem::create_directories(dir.path() / "right");
+  const std::string right = dir.Write("right/48.rom", sinclair);
+  const std::string openseNamed = dir.Write("opense-as-48.rom", opense);
+  Bytes longer(sinclair.begin(), sinclair.end());
+  longer.push_back(0);
+  const std::string tooLong = dir.Write("longer.rom", longer);
+  const std::string folder = (dir.path() / "system").string();
+  const std::string pipe = (dir.path() / "pipe.rom").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string opensePath = loading::kRomPath, missing = folder + "/missing.rom";
+  struct TCase {
+    std::vector<std::string> Offered, Folders;
+    std::string OpenSe;
+    std::optional<TRomKind> Kind;
+  };
+  const TCase cases[] = {
+      {{}, {folder}, opensePath, TRomKind::OpenSe},
+      {{right}, {folder}, opensePath, TRomKind::Sinclair48},
+      {{}, {(dir.path() / "right").string()}, opensePath, TRomKind::Sinclair48},
+      {{openseNamed, tooLong, folder, pipe, missing},
+       {folder},
+       opensePath,
+       TRomKind::OpenSe},
+      {{tooLong, right}, {folder}, opensePath, TRomKind::Sinclair48},
+      {{right}, {}, missing, TRomKind::Sinclair48},
+      {{openseNamed}, {folder}, missing, std::nullopt},
+  };
+  for (const auto& test : cases) {
+    std::string why;
+    const auto rom = tape_loader::ChooseRom(
+        test.Offered, why, {.SinclairFolders = test.Folders, .OpenSe = test.OpenSe});
+    SCOPED_TRACE(::testing::PrintToString(test.Offered) + " " + test.OpenSe);
+    ASSERT_EQ(rom.has_value(), test.Kind.has_value()) << why;
+    if (!rom) {
+      EXPECT_EQ(why, "no 48K ROM at " + missing);
+      continue;
+    }
+    EXPECT_EQ(rom->Kind, *test.Kind);
+    EXPECT_EQ(rom->Bytes, *test.Kind == TRomKind::OpenSe ? opense : sinclair);
   }
 }
 

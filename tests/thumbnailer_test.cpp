@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "containers.h"
 #include "pictures.h"
@@ -610,6 +614,73 @@ TEST(Thumbnailer, TapesLoadedOnASpectrum) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "scrkiv-thumbnailer: " + input +
                                ": no loading screen among its 4 data blocks\n");
+}
+
+// An environment variable set for as long as it lives, then as it was.
+class TSetEnvironment {
+ public:
+  TSetEnvironment(const char* Name, const std::string& Value) : name_(Name) {
+    if (const char* old = std::getenv(Name)) old_ = old;
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~TSetEnvironment() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  TSetEnvironment(const TSetEnvironment&) = delete;
+  TSetEnvironment& operator=(const TSetEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Sinclair's 48K ROM in the user's own folder ($XDG_DATA_HOME/scrkiv/roms,
+// or ~/.local/share/scrkiv/roms without it) is handed to the tape loader:
+// a tape that checks the ROM then shows its screen. Another file of that
+// name is not taken, and neither is the folder when it is not absolute.
+// (The ROM is read from the shared folder beside the project.)
+TEST(Thumbnailer, TapesLoadedOnTheUsersSinclairRom) {
+  std::ifstream in(SCRKIV_SHARED_DIR "/roms/48.rom", std::ios::binary);
+  const made::Bytes rom((std::istreambuf_iterator<char>(in)), {});
+  if (rom.size() != 16384)
+    GTEST_SKIP() << "no Sinclair ROM at " SCRKIV_SHARED_DIR "/roms/48.rom";
+  const bool systemHasIt = std::filesystem::exists("/usr/share/spectrum-roms/48.rom");
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data/scrkiv/roms");
+  std::filesystem::create_directories(dir.path() / "home/.local/share/scrkiv/roms");
+  std::filesystem::create_directories(dir.path() / "wrong/scrkiv/roms");
+  dir.Write("data/scrkiv/roms/48.rom", rom);
+  dir.Write("home/.local/share/scrkiv/roms/48.rom", rom);
+  made::Bytes changed = rom;
+  changed[0x153B] = '2';  // "2982": no longer the known dump
+  dir.Write("wrong/scrkiv/roms/48.rom", changed);
+  const auto tape = loading::RomTapes()[1];
+  ASSERT_EQ(tape.Name, "checks-the-rom.tap");
+  const std::string input = dir.Write(tape.Name, tape.File);
+  const std::string output = dir.path() / "out.png";
+  const std::string data = dir.path() / "data", home = dir.path() / "home",
+                    wrong = dir.path() / "wrong", nowhere = dir.path() / "nowhere";
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {data, nowhere, true}, {"", home, true},     {wrong, home, false},
+      {"data", home, true},  {"", nowhere, false},
+  };
+  for (const auto& [dataHome, userHome, shown] : cases) {
+    SCOPED_TRACE("XDG_DATA_HOME=" + dataHome + " HOME=" + userHome);
+    TSetEnvironment setData("XDG_DATA_HOME", dataHome), setHome("HOME", userHome);
+    std::filesystem::remove(output);
+    const Result result = RunThumbnailer({"-s", "256", input, output});
+    if (shown || systemHasIt) {
+      EXPECT_EQ(result.status, 0) << result.errors;
+      ExpectThumbnailOf(*tape.OnSinclair, ReadPng(output), 256, 192);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.errors.find("no loading screen was shown"), std::string::npos)
+          << result.errors;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "typing.h"
 #include "ula.h"
 
 namespace tape_loader {
@@ -34,37 +35,14 @@ constexpr int kEdgeLoopInstructions = 9;
 // A memory cycle's T-states: an opcode fetch's, and any other's.
 constexpr TTime kFetchCycle = 4, kMemoryCycle = 3;
 
-// The ROM is ready for keys a second after it first takes an interrupt.
-constexpr int kSettleFrames = 50;
-// Each key is held for a few frames, then let go long enough for the ROM
-// to take the same key again as a new press (it waits five frames).
-constexpr int kHoldFrames = 4, kGapFrames = 8;
-
-// A key: its half-row of the keyboard (the address line that selects it)
-// and its bit in that row.
-struct TKey {
-  int Row, Bit;
-};
-constexpr TKey kSymbolShift{7, 1}, kEnter{6, 0}, kSpace{7, 0};
-constexpr TKey kL{6, 1}, kO{5, 1}, kA{1, 0}, kD{1, 2}, kP{5, 0}, kC{0, 3}, kE{2, 2};
-using TPress = std::vector<TKey>;  // keys pressed together
-
-// LOAD "" or LOAD "" CODE, letter by letter, then ENTER.
-std::vector<TPress> LoadCommand(bool Code) {
-  const TPress quote{kSymbolShift, kP};
-  std::vector<TPress> keys{{kL}, {kO}, {kA}, {kD}, {kSpace}, quote, quote};
-  if (Code) keys.insert(keys.end(), {{kSpace}, {kC}, {kO}, {kD}, {kE}});
-  keys.push_back({kEnter});
-  return keys;
-}
-
 class TMachine {
  public:
-  TMachine(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
-           bool FirstIsCode, const TLoadOptions& Options)
-      : tape_(std::move(Tape)), keysToType_(LoadCommand(FirstIsCode)), options_(Options) {
-    std::copy(Rom.begin(), Rom.end(), memory_.begin());
-    keyRows_.fill(0x1F);
+  TMachine(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
+           const TLoadOptions& Options)
+      : tape_(std::move(Tape)),
+        typist_(LoadCommand(Rom.Editor(), FirstIsCode)),
+        options_(Options) {
+    std::copy(Rom.Bytes.begin(), Rom.Bytes.end(), memory_.begin());
     cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort,
                         this, ReadInterruptVector, this);
   }
@@ -80,7 +58,6 @@ class TMachine {
     auto* machine = static_cast<TMachine*>(Self);
     machine->MemoryCycle(Cpu, Address, Fetch ? kFetchCycle : kMemoryCycle);
     if (Fetch) machine->fetchedAt_ = Address;
-    if (Fetch && Address == kLdBytes) machine->atLdBytes_ = true;
     return machine->memory_[Address];
   }
   static void WriteMemory(Z80EX_CONTEXT* Cpu, Z80EX_WORD Address, Z80EX_BYTE Value,
@@ -124,20 +101,20 @@ class TMachine {
                                                        kScreenBytes);
   }
   void RunFrame();
+  bool FlashLoadHere();
   void SkipEdgeLoopTurns(TTime FrameEnd);
   void FlashLoad(std::span<const std::uint8_t> Block);
   void TypeAndPlay();
 
   Z80EX_CONTEXT* cpu_ = nullptr;
   std::array<std::uint8_t, 65536> memory_{};
-  std::array<std::uint8_t, 8> keyRows_{};  // bits 0-4: a key let go is 1
   TTapePlayer tape_;
-  std::vector<TPress> keysToType_;
+  TTypist typist_;
   TLoadOptions options_;
   TTime clock_ = 0, frameStart_ = 0;
-  int interrupts_ = 0, framesSinceReady_ = 0;
-  bool typed_ = false, playing_ = false, flashLoaded_ = false;
-  bool atLdBytes_ = false, readPort_ = false;
+  int interrupts_ = 0;
+  bool playing_ = false, flashLoaded_ = false;
+  bool readPort_ = false;
   TTime lastIn_ = 0;    // when the last port read sampled
   TTime cycleEnd_ = 0;  // when the instruction's last memory or I/O cycle ended
   TTime heldOff_ = 0;   // T-states the ULA held the instruction's memory cycles off
@@ -222,7 +199,7 @@ std::uint8_t TMachine::In(std::uint16_t Port, TTime When) {
   if (Port & 1) return ula::FloatingBus(When, Screen());
   std::uint8_t keys = 0x1F;
   for (int row = 0; row < 8; ++row)
-    if (!(Port >> (8 + row) & 1)) keys &= keyRows_[static_cast<std::size_t>(row)];
+    if (!(Port >> (8 + row) & 1)) keys &= typist_.Rows()[static_cast<std::size_t>(row)];
   const bool ear = Ear(When) != earOutput_;
   return static_cast<std::uint8_t>(0xA0 | keys | (ear ? 0x40 : 0));
 }
@@ -340,47 +317,43 @@ void TMachine::RunFrame() {
         continue;
       }
     }
+    if (playing_ && options_.FlashLoading && FlashLoadHere()) continue;
     clock_ += Step();
     if (readPort_) {
       readPort_ = false;
       if (playing_ && options_.SkipEdgeLoops) SkipEdgeLoopTurns(end);
     }
-    if (!atLdBytes_) continue;
-    // The ROM's loading routine was entered (its first instruction, DI, is
-    // done): the next block, if the ROM's own, goes straight into memory.
-    atLdBytes_ = false;
-    if (!playing_ || !options_.FlashLoading) continue;
-    const TTime now = TapeTime(clock_);
-    if (const auto block = tape_.RomBlockAt(now)) {
-      choice_->EndOfBurst(Screen(), now);
-      FlashLoad(*block);
-      skipped_ += tape_.SkipRomBlock() - now;
-      choice_->EndOfBurst(Screen(), TapeTime(clock_));
-      blocksBegun_ = tape_.BlocksBegun();  // its start and end are marked already
-    }
   }
   frameStart_ = end;
+}
+
+// Where the processor is about to enter the ROM's loading routine and the
+// tape's next block is the ROM's own, puts the block straight into memory
+// in the routine's place. (It is entered before its first instruction:
+// OpenSE BASIC's opens with DI, Sinclair's with INC D, EX AF,AF', DEC D and
+// DI, which together leave the registers the block is loaded by as they
+// were.)
+bool TMachine::FlashLoadHere() {
+  if (z80ex_get_reg(cpu_, regPC) != kLdBytes || z80ex_last_op_type(cpu_) != 0)
+    return false;
+  const TTime now = TapeTime(clock_);
+  const auto block = tape_.RomBlockAt(now);
+  if (!block) return false;
+  choice_->EndOfBurst(Screen(), now);
+  FlashLoad(*block);
+  skipped_ += tape_.SkipRomBlock() - now;
+  choice_->EndOfBurst(Screen(), TapeTime(clock_));
+  blocksBegun_ = tape_.BlocksBegun();  // its start and end are marked already
+  return true;
 }
 
 // Once the ROM has started, types the LOAD command a key at a time, and
 // presses play as ENTER goes down: the ROM starts looking for the first
 // block as soon as it takes the key.
 void TMachine::TypeAndPlay() {
-  if (typed_ || interrupts_ == 0) return;
-  const int frame = framesSinceReady_++ - kSettleFrames;
-  if (frame < 0) return;
-  const auto key = static_cast<std::size_t>(frame / (kHoldFrames + kGapFrames));
-  keyRows_.fill(0x1F);
-  if (key >= keysToType_.size()) {
-    typed_ = true;
-    return;
-  }
-  const bool down = frame % (kHoldFrames + kGapFrames) < kHoldFrames;
-  if (down)
-    for (const TKey& pressed : keysToType_[key])
-      keyRows_[static_cast<std::size_t>(pressed.Row)] &=
-          static_cast<std::uint8_t>(~(1 << pressed.Bit));
-  if (down && key + 1 == keysToType_.size() && !playing_) {
+  if (interrupts_ == 0) return;
+  typist_.NextFrame();
+  if (typist_.LastPressDown() && !playing_) {
     playing_ = true;
     playedFrom_ = clock_;
     choice_.emplace(Screen());
@@ -423,8 +396,8 @@ TLoaded TMachine::Run() {
 
 }  // namespace
 
-TLoaded LoadTape(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
-                 bool FirstIsCode, const TLoadOptions& Options) {
+TLoaded LoadTape(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
+                 const TLoadOptions& Options) {
   auto machine = std::make_unique<TMachine>(Rom, std::move(Tape), FirstIsCode, Options);
   return machine->Run();
 }

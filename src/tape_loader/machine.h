@@ -12,13 +12,13 @@
 #include <span>
 #include <string>
 
+#include "roms.h"
 #include "screen_choice.h"
 #include "tape_player.h"
 #include "ula.h"
 
 namespace tape_loader {
 
-inline constexpr std::size_t kRomBytes = 16384;
 inline constexpr TTime kFrameTStates = ula::kFrameTStates;
 inline constexpr TTime kTStatesPerSecond = 3500000;
 // Tape time after which the run ends, loaded or not.
@@ -43,9 +43,9 @@ struct TLoaded {
 };
 
 // Plays Tape into a 48K Spectrum running Rom: types LOAD "" (LOAD "" CODE
-// when the tape's first file is code), presses play, and watches the
-// screen. FirstIsCode says which to type.
-TLoaded LoadTape(std::span<const std::uint8_t, kRomBytes> Rom, TTapePlayer Tape,
-                 bool FirstIsCode, const TLoadOptions& Options = {});
+// when the tape's first file is code) as the ROM's editor takes it,
+// presses play, and watches the screen. FirstIsCode says which to type.
+TLoaded LoadTape(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
+                 const TLoadOptions& Options = {});
 
 }  // namespace tape_loader

@@ -4,7 +4,10 @@
 // is not stored as a screen. The tape's code runs in the emulated machine
 // only; this process limits its own processor time and memory, and writes
 // no file.
-// Usage: scrkiv-tape-loader TAPE
+// Usage: scrkiv-tape-loader [--rom FILE]... [--] TAPE
+// Each --rom offers a ROM file (the thumbnailer offers those in the user's
+// own folder); it is run only when it is a Sinclair ROM the loader knows by
+// its SHA-1. Without one, the system's (roms.h).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,11 +24,11 @@
 #include "containers.h"
 #include "load_file.h"
 #include "machine.h"
+#include "roms.h"
 #include "tape_player.h"
 
 namespace {
 
-constexpr char kRomPath[] = "/usr/share/spectrum-roms/opense.rom";
 constexpr int kNoScreen = 1, kUsageError = 2;
 // A run ends by itself within 120 s of machine time, a few seconds of
 // processor time; these limits hold should anything else happen.
@@ -76,22 +79,35 @@ bool WriteAll(int Fd, std::span<const std::uint8_t> Bytes) {
   return true;
 }
 
+// The command line: the offered ROMs, then the tape's path.
+struct TArguments {
+  std::vector<std::string> Roms;
+  const char* Tape = nullptr;
+};
+std::optional<TArguments> ArgumentsOf(int Count, char** Values) {
+  TArguments arguments;
+  int at = 1;
+  for (; at + 1 < Count && std::strcmp(Values[at], "--rom") == 0; at += 2)
+    arguments.Roms.emplace_back(Values[at + 1]);
+  if (at < Count && std::strcmp(Values[at], "--") == 0) ++at;
+  if (at + 1 != Count) return std::nullopt;
+  arguments.Tape = Values[at];
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   LimitThisProcess();
-  const char* path = argc == 2                                      ? argv[1]
-                     : argc == 3 && std::strcmp(argv[1], "--") == 0 ? argv[2]
-                                                                    : nullptr;
-  if (!path) {
-    std::fputs("usage: scrkiv-tape-loader TAPE\n", stderr);
+  const auto arguments = ArgumentsOf(argc, argv);
+  if (!arguments) {
+    std::fputs("usage: scrkiv-tape-loader [--rom FILE]... [--] TAPE\n", stderr);
     return kUsageError;
   }
+  const char* path = arguments->Tape;
   std::string why;
-  const auto rom = tape_loader::LoadFile(kRomPath, tape_loader::kRomBytes, why);
-  if (!rom || rom->size() != tape_loader::kRomBytes)
-    return Refuse(
-        path, std::string("no 48K ROM at ") + kRomPath + (why.empty() ? "" : ": " + why));
+  const auto rom = tape_loader::ChooseRom(arguments->Roms, why);
+  if (!rom) return Refuse(path, why);
   const auto tape = tape_loader::LoadFile(path, containers::kLargestContainer, why);
   if (!tape) return Refuse(path, why);
   const std::span<const std::uint8_t> bytes(*tape);
@@ -103,10 +119,8 @@ int main(int argc, char** argv) {
     return Refuse(path, "not a tape");
   auto player = tape_loader::TTapePlayer::Of(*format, bytes, why);
   if (!player) return Refuse(path, why);
-  const auto loaded = tape_loader::LoadTape(
-      std::span<const std::uint8_t, tape_loader::kRomBytes>(rom->data(),
-                                                            tape_loader::kRomBytes),
-      std::move(*player), tape_loader::FirstFileIsCode(*format, bytes));
+  const auto loaded = tape_loader::LoadTape(*rom, std::move(*player),
+                                            tape_loader::FirstFileIsCode(*format, bytes));
   if (!loaded.Screen) return Refuse(path, loaded.Why);
   if (!WriteAll(STDOUT_FILENO, *loaded.Screen))
     return Refuse(path, "cannot write the screen");

@@ -209,6 +209,30 @@ std::optional<std::string> TapeLoader() {
   return std::nullopt;
 }
 
+// The ROM files in the user's own folder for them, which the tape loader
+// takes where they are Sinclair's (it knows them by their SHA-1):
+// $XDG_DATA_HOME/scrkiv/roms, or ~/.local/share/scrkiv/roms. The loader
+// sees no environment, so it is told of them here.
+std::vector<std::string> UsersRoms() {
+  std::filesystem::path folder;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome && dataHome[0] == '/')
+    folder = dataHome;
+  else if (home && home[0] == '/')
+    folder = std::filesystem::path(home) / ".local/share";
+  else
+    return {};
+  folder /= "scrkiv/roms";
+  std::vector<std::string> roms;
+  for (const char* name : {"48.rom"}) {
+    std::error_code error;
+    const auto rom = folder / name;
+    if (std::filesystem::is_regular_file(rom, error)) roms.push_back(rom.string());
+  }
+  return roms;
+}
+
 // Reads both of a child's pipes to their ends, for at most Seconds: false
 // when that time ran out.
 bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
@@ -241,8 +265,8 @@ bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
 
 // The loading screen that Path's tape shows when it is loaded on an
 // emulated 48K Spectrum, which scrkiv-tape-loader does in a process of its
-// own, with the path as its one argument (no shell) and no environment;
-// or, in Why, what it said.
+// own, with the user's ROMs and the path as its arguments (no shell) and no
+// environment; or, in Why, what it said.
 constexpr int kMostLoadingSeconds = 20;
 std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
                                                       std::string& Why) {
@@ -260,12 +284,17 @@ std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-  std::string program = *loader, separator = "--", path = Path;
-  char* arguments[] = {program.data(), separator.data(), path.data(), nullptr};
+  std::vector<std::string> words{*loader};
+  for (const auto& rom : UsersRoms()) words.insert(words.end(), {"--rom", rom});
+  words.insert(words.end(), {"--", Path});
+  std::vector<char*> arguments;
+  for (auto& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  const std::string& program = words.front();
   char* environment[] = {nullptr};
   pid_t child = -1;
-  const int spawned =
-      ::posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment);
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr,
+                                    arguments.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(errors[1]);

@@ -790,6 +790,65 @@ inline Bytes EarOutputOnTheInput(const Bytes& picture, const Bytes& other) {
   return CodeTape(32768, code);
 }
 
+// ---- Tapes made for Sinclair's own ROM -----------------------------------
+
+// A BASIC loader whose statements hide behind colour codes, as commercial
+// loaders hide theirs from LIST: INK 7 and PAPER 7 before LOAD "" CODE and
+// RANDOMIZE USR. Both ROMs pass over colour codes where they stand in a
+// line (before a keyword, after one, among a number's digits: each was
+// tried), as a Spectrum does.
+inline Bytes HiddenStatements(const Bytes& picture) {
+  Bytes load{0x10, 0x07, 0x11, 0x07};  // INK 7; PAPER 7
+  made::Append(load, LoadCode());
+  Bytes run{0x10, 0x07, 0x11, 0x07};
+  made::Append(run, RandomizeUsr(49152));
+  std::vector<Bytes> tape;
+  Add(tape, Program({load, run}));
+  Bytes unpack = UnpackToTheScreen(49184);
+  made::Append(unpack, Bytes{0x18, 0xFE});  // JR $
+  Add(tape, CodeFile(49152, CodeWith(unpack, 32, RunLengths(picture))));
+  return made::Tap(tape);
+}
+
+// Code that looks for Sinclair's copyright line in the ROM ("1982" at
+// 0x153B) and resets the machine where it is not there, as protections
+// that check the ROM do; then unpacks the picture.
+inline Bytes ChecksTheRom(const Bytes& picture) {
+  Bytes code = {
+      0x3A, 0x3B, 0x15,  // LD A,(0x153B)
+      0xFE, '1',         // CP '1'
+      0xC2, 0x00, 0x00,  // JP NZ,0: another ROM
+  };
+  made::Append(code, UnpackToTheScreen(49184));
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  return CodeTape(49152, CodeWith(code, 32, RunLengths(picture)));
+}
+
+// A tape whose first file is CODE, the picture and a byte more at 16384:
+// only LOAD "" CODE loads it (LOAD "" passes a CODE header by), and no
+// header of a screen's length gives it away.
+inline Bytes CodeFirst(const Bytes& picture) {
+  Bytes longer = picture;
+  longer.push_back(0);
+  return made::Tap(CodeFile(16384, longer));
+}
+
+// A made tape and its screen on each ROM (nothing for none).
+struct TRomTape {
+  std::string Name;
+  Bytes File;
+  std::optional<Bytes> OnSinclair, OnOpenSe;
+};
+
+inline std::vector<TRomTape> RomTapes() {
+  const Bytes picture = Picture(4);
+  return {
+      {"hidden-statements.tap", HiddenStatements(picture), picture, picture},
+      {"checks-the-rom.tap", ChecksTheRom(picture), picture, std::nullopt},
+      {"code-first.tap", CodeFirst(picture), picture, picture},
+  };
+}
+
 // A made tape, what the thumbnail must show (nothing for none), and why.
 struct TLoadingTape {
   std::string Name;
