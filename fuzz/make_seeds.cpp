@@ -51,10 +51,10 @@ int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   const Bytes screen = loading::Picture(1);
   Seed(Edges, "pzx", 1,
        made::Pzx({made::Header(3, "screen", 6912, 16384), made::Data(screen)}), 10);
-  // Each piece of code twice, behind the byte that picks the ROM: 0 for
-  // OpenSE BASIC, 1 for Sinclair's.
+  // Each piece of code three times, behind the byte that picks the
+  // machine: 0 for OpenSE BASIC's 48K, 1 for Sinclair's, 2 for the 128K.
   const auto seedCode = [&](const std::string& name, const Bytes& code) {
-    for (const std::uint8_t rom : {0, 1}) {
+    for (const int rom : {0, 1, 2}) {
       std::ofstream out(Machine + "/" + name + "-" + std::to_string(rom),
                         std::ios::binary);
       out.put(static_cast<char>(rom));
@@ -68,6 +68,14 @@ int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   seedCode("load-bytes",
            {0xDD, 0x21, 0x00, 0x40, 0x11, 0x00, 0x1B, 0x3E, 0xFF, 0x37, 0xCD, 0x56, 0x05,
             0xC9});  // the ROM's loading routine, for a screen
+  // The 128K's memory port: bank 7 paged in and filled, then shown.
+  Bytes shadow = loading::Page(loading::kRom1 | 7);
+  made::Append(shadow,
+               Bytes{0x21, 0x00, 0xC0, 0x11, 0x01, 0xC0, 0x01, 0xFF, 0x1A,  // a fill
+                     0x36, 0x55, 0xED, 0xB0});
+  made::Append(shadow, loading::Page(loading::kRom1 | loading::kShadowScreen | 7));
+  made::Append(shadow, Bytes{0xC9});  // RET
+  seedCode("shadow-screen", shadow);
   return 0;
 }
 

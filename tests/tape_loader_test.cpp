@@ -12,6 +12,7 @@
 
 #include "load_file.h"
 #include "machine.h"
+#include "memory.h"
 #include "roms.h"
 #include "screen_choice.h"
 #include "sha1.h"
@@ -23,6 +24,7 @@
 #include "tape_player.h"
 #include "typing.h"
 #include "ula.h"
+#include "which_machine.h"
 
 namespace {
 
@@ -352,6 +354,14 @@ const std::string kSinclairRoms = SCRKIV_SHARED_DIR "/roms";
 std::optional<tape_loader::TRom> SinclairRom() {
   return RomFile(kSinclairRoms + "/48.rom", tape_loader::TRomKind::Sinclair48);
 }
+std::optional<tape_loader::TRoms128> Roms128() {
+  const auto editor =
+      RomFile(kSinclairRoms + "/128-0.rom", tape_loader::TRomKind::Sinclair128Editor);
+  const auto basic =
+      RomFile(kSinclairRoms + "/128-1.rom", tape_loader::TRomKind::Sinclair128Basic);
+  if (!editor || !basic) return std::nullopt;
+  return tape_loader::TRoms128{editor->Bytes, basic->Bytes};
+}
 
 Bytes RomAsAScreen() {
   std::ifstream in(loading::kRomPath, std::ios::binary);
@@ -606,6 +616,22 @@ tape_loader::TLoaded LoadOn(const tape_loader::TRom& Rom, const std::string& Nam
   return tape_loader::LoadTape(Rom, std::move(*player),
                                tape_loader::FirstFileIsCode(*format, File), Options);
 }
+#define SKIP_WITHOUT_128K_ROMS()                                                  \
+  do {                                                                            \
+    if (!Roms128())                                                               \
+      GTEST_SKIP() << "not loaded on a 128K: no 128-0.rom and 128-1.rom in "      \
+                   << kSinclairRoms << " (the shared folder beside the project)"; \
+  } while (false)
+
+tape_loader::TLoaded LoadOn128(const std::string& Name, const Bytes& File,
+                               const tape_loader::TLoadOptions& Options = {}) {
+  const auto format = containers::FormatOf(Name, File);
+  std::string why;
+  auto player = tape_loader::TTapePlayer::Of(*format, File, why);
+  EXPECT_TRUE(player) << why;
+  return tape_loader::LoadTapeOn128(*Roms128(), std::move(*player), Options);
+}
+
 tape_loader::TLoaded Load(const loading::TLoadingTape& Tape,
                           const tape_loader::TLoadOptions& Options = {}) {
   return LoadOn(*Rom(), Tape.Name, Tape.File, Options);
@@ -661,6 +687,84 @@ TEST(Spectrum, SinclairRom) {
         EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *expected);
       }
     }
+  }
+}
+
+// On the 128K, its menu's Tape Loader picked, every made tape gives the
+// screen it gives on the 48K; the tapes made for it give theirs: a tape
+// that tells a 48K by its memory paging, and a picture unpacked into the
+// shadow screen's bank out of sight, then shown. A tape whose first file is
+// code is not loaded by the menu's LOAD "".
+TEST(Spectrum, The128K) {
+  SKIP_WITHOUT_128K_ROMS();
+  for (const auto& tape : loading::LoadingTapes()) {
+    SCOPED_TRACE(tape.Name);
+    if (!tape.Screen) continue;
+    const auto loaded = LoadOn128(tape.Name, tape.File);
+    ASSERT_TRUE(loaded.Screen) << loaded.Why;
+    EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tape.Screen);
+  }
+  for (const auto& tape : loading::RomTapes()) {
+    SCOPED_TRACE(tape.Name);
+    const auto loaded = LoadOn128(tape.Name, tape.File);
+    ASSERT_EQ(loaded.Screen.has_value(), tape.On128.has_value()) << loaded.Why;
+    if (tape.On128) {
+      EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *tape.On128);
+    }
+  }
+}
+
+// A tape is loaded on the 48K, and on the 128K when the 48K shows it no
+// loading screen; on the 128K first when a TZX hardware block says it does
+// not run on a 48K (then its 128K screen is the thumbnail, though a 48K
+// shows another); without the 128K's ROMs, on the 48K alone.
+TEST(Spectrum, EachTapeOnTheMachineThatShowsIt) {
+  SKIP_WITHOUT_SINCLAIR_ROM();
+  SKIP_WITHOUT_128K_ROMS();
+  const tape_loader::TMachines both{*SinclairRom(), Roms128()},
+      only48{*SinclairRom(), std::nullopt};
+  for (const auto& tape : loading::RomTapes()) {
+    SCOPED_TRACE(tape.Name);
+    const auto format = *containers::FormatOf(tape.Name, tape.File);
+    const bool refuses =
+        tape.Name == "refuses-a-48k.tzx" || tape.Name == "says-it-needs-a-128k.tzx";
+    const auto expected = tape.OnSinclair && !refuses ? tape.OnSinclair : tape.On128;
+    const auto loaded = tape_loader::LoadOnTheRightMachine(both, format, tape.File);
+    ASSERT_EQ(loaded.Screen.has_value(), expected.has_value()) << loaded.Why;
+    if (expected) {
+      EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), *expected);
+    }
+    const auto alone = tape_loader::LoadOnTheRightMachine(only48, format, tape.File);
+    EXPECT_EQ(alone.Screen.has_value(), tape.OnSinclair.has_value()) << alone.Why;
+    EXPECT_EQ(tape_loader::RefusesA48K(format, tape.File), refuses);
+  }
+  const auto banner = loading::PackedScreen(loading::Banner());
+  const auto neither =
+      tape_loader::LoadOnTheRightMachine(both, containers::TFormat::Tap, banner);
+  EXPECT_FALSE(neither.Screen);
+  EXPECT_EQ(
+      neither.Why,
+      "no loading screen was shown while the tape played (on the 48K and on the 128K)");
+}
+
+// The 128K's frame and its hold on the banks it shares: a loop counts its
+// turns in a frame within a few of Fuse 1.6.0's count on its 128K, in bank
+// 5 (1598) and paged in at 0xC000: bank 0 (1891, its fetches never held
+// off) and the odd banks (1602, held off as bank 5 is).
+TEST(Spectrum, TimingInThe128KsSharedMemory) {
+  SKIP_WITHOUT_128K_ROMS();
+  const Bytes picture = loading::Picture(2);
+  const auto turnsOf = [&](const Bytes& File) {
+    const auto loaded = LoadOn128("turns.tap", File);
+    EXPECT_TRUE(loaded.Screen) << loaded.Why;
+    return loaded.Screen ? (*loaded.Screen)[0] | (*loaded.Screen)[1] << 8 : 0;
+  };
+  EXPECT_NEAR(turnsOf(loading::TurnsInSharedMemory(picture)), 1598, 10);
+  for (const auto& [bank, fuses] :
+       {std::pair{0, 1891}, std::pair{1, 1602}, std::pair{3, 1602}, std::pair{7, 1602}}) {
+    SCOPED_TRACE("bank " + std::to_string(bank));
+    EXPECT_NEAR(turnsOf(loading::TurnsInBank(picture, static_cast<std::uint8_t>(bank))),
+                fuses, 5);
   }
 }
 
@@ -810,6 +914,54 @@ TEST(Spectrum, RealTapes) {
     ASSERT_TRUE(loaded.Screen) << loaded.Why;
     EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), container.loaded);
   }
+}
+
+// ---- Memory ---------------------------------------------------------------
+
+// The 128K's paging: the bank at 0xC000, the screen shown (bank 5, or 7),
+// the ROM, and the lock, which holds everything until a reset; writes land
+// on the screen wherever its bank is seen, and only there; the ROM is
+// never written; the banks the ULA shares are held off. The 48K's memory
+// never pages.
+TEST(Memory, PagingAsThe128KsPortSetsIt) {
+  using tape_loader::TMemory, tape_loader::TModel;
+  tape_loader::TRomBytes editor{}, basic{};
+  editor.fill(0xE0);
+  basic.fill(0xB1);
+  const tape_loader::TRomBytes* roms[] = {&editor, &basic};
+  TMemory memory(TModel::Spectrum128, roms);
+  EXPECT_EQ(memory.Read(0x0000), 0xE0);
+  EXPECT_FALSE(memory.TapeRomIn());
+  EXPECT_EQ(memory.Write(0x4001, 1), std::optional<std::size_t>(1));
+  EXPECT_EQ(memory.Write(0x5B00, 1), std::nullopt);  // past the screen
+  EXPECT_FALSE(memory.Page(0x17));                   // bank 7 at 0xC000, ROM 1
+  EXPECT_EQ(memory.Read(0x0000), 0xB1);
+  EXPECT_TRUE(memory.TapeRomIn());
+  EXPECT_EQ(memory.Write(0xC002, 0x22), std::nullopt);  // the shadow screen, not shown
+  EXPECT_EQ(memory.Write(0x0003, 0x33), std::nullopt);
+  EXPECT_EQ(memory.Read(0x0003), 0xB1);
+  EXPECT_TRUE(memory.Page(0x1F));  // the shadow screen shown
+  EXPECT_EQ(memory.Screen()[2], 0x22);
+  EXPECT_EQ(memory.Write(0xC004, 4), std::optional<std::size_t>(4));
+  EXPECT_EQ(memory.Write(0x4004, 4), std::nullopt);
+  EXPECT_TRUE(memory.Page(0x15));  // bank 5 at 0xC000 as well as 0x4000
+  EXPECT_EQ(memory.Read(0xC001), 1);
+  EXPECT_EQ(memory.Write(0xC005, 5), std::optional<std::size_t>(5));
+  EXPECT_TRUE(memory.IsContended(0x4000) && memory.IsContended(0xC000));
+  EXPECT_FALSE(memory.IsContended(0x8000) || memory.IsContended(0x0000));
+  EXPECT_FALSE(memory.Page(0x22));  // bank 2, and the lock
+  EXPECT_FALSE(memory.IsContended(0xC000));
+  EXPECT_FALSE(memory.Page(0x1F));
+  EXPECT_EQ(memory.Read(0xC000), memory.Read(0x8000));  // bank 2 still
+  EXPECT_EQ(memory.Read(0x0000), 0xE0);
+
+  TMemory memory48(TModel::Spectrum48, std::span(roms, 1));
+  EXPECT_FALSE(memory48.Page(0x1F));
+  EXPECT_EQ(memory48.Write(0xC002, 2), std::nullopt);
+  EXPECT_EQ(memory48.Write(0x4002, 2), std::optional<std::size_t>(2));
+  EXPECT_TRUE(memory48.IsContended(0x7FFF));
+  EXPECT_FALSE(memory48.IsContended(0xC000));
+  EXPECT_TRUE(memory48.TapeRomIn());
 }
 
 // ---- The ROMs ---------------------------------------------------------------
@@ -966,4 +1118,30 @@ TEST(Ula, HoldsAndTheFloatingBusAsTimedOnTheMachine) {
   };
   for (const auto& [when, byte] : bus)
     EXPECT_EQ(ula::FloatingBus(when, view), byte) << when;
+
+  // The 128K's, as Fuse times it: 14361 and 228-T-state lines, a frame of
+  // 70908; the bus three T-states after the first hold.
+  constexpr tape_loader::TTime kFirst128 = 14361, kLine128 = 228, kFrame128 = 70908;
+  const std::pair<tape_loader::TTime, unsigned> delays128[] = {
+      {kFirst128 - 1, 0},
+      {kFirst128, 6},
+      {kFirst128 + 7, 0},
+      {kFirst128 + 127, 0},
+      {kFirst128 + 224, 0},
+      {kFirst128 + kLine128, 6},
+      {kFirst128 + kLine128 + 1, 5},
+      {kFirst128 + 191 * kLine128 + 2, 4},
+      {kFirst128 + 192 * kLine128, 0},
+      {kFrame128 + kFirst128, 6},
+      {kFrame128 - 1, 0},
+  };
+  for (const auto& [when, delay] : delays128)
+    EXPECT_EQ(ula::ContentionDelay(when, ula::k128K), delay) << "128K " << when;
+  const std::pair<tape_loader::TTime, std::uint8_t> bus128[] = {
+      {14363, 0xFF},       {14364, 0x11},
+      {14365, 0x22},       {14364 + kLine128, 0x66},
+      {14364 + 224, 0xFF}, {kFrame128 + 14364, 0x11},
+  };
+  for (const auto& [when, byte] : bus128)
+    EXPECT_EQ(ula::FloatingBus(when, view, ula::k128K), byte) << "128K " << when;
 }

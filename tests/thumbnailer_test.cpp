@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -528,7 +529,8 @@ TEST(Thumbnailer, ContainersWithoutAScreen) {
   std::filesystem::resize_file(huge, (16 << 20) + 1);
   const Refused rows[] = {
       {dir.Write("basic.tap", basic),
-       "no loading screen among its 2 data blocks; loaded on a 48K Spectrum: no loading "
+       "no loading screen among its 2 data blocks; loaded on an emulated Spectrum: no "
+       "loading "
        "screen was shown while the tape played"},
       {dir.Write("cut.tap", cut), "a block at byte 21 runs past the end"},
       {dir.Write("scale.scl", made::Bytes(text.begin(), text.end())), "no SCL signature"},
@@ -592,9 +594,9 @@ TEST(Thumbnailer, TapesLoadedOnASpectrum) {
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1)
           << result.errors;
-      EXPECT_NE(
-          result.errors.find("; loaded on a 48K Spectrum: no loading screen was shown"),
-          std::string::npos)
+      EXPECT_NE(result.errors.find(
+                    "; loaded on an emulated Spectrum: no loading screen was shown"),
+                std::string::npos)
           << result.errors;
       EXPECT_FALSE(std::filesystem::exists(output));
     }
@@ -637,44 +639,62 @@ class TSetEnvironment {
   std::optional<std::string> old_;
 };
 
-// Sinclair's 48K ROM in the user's own folder ($XDG_DATA_HOME/scrkiv/roms,
-// or ~/.local/share/scrkiv/roms without it) is handed to the tape loader:
-// a tape that checks the ROM then shows its screen. Another file of that
-// name is not taken, and neither is the folder when it is not absolute.
-// (The ROM is read from the shared folder beside the project.)
-TEST(Thumbnailer, TapesLoadedOnTheUsersSinclairRom) {
-  std::ifstream in(SCRKIV_SHARED_DIR "/roms/48.rom", std::ios::binary);
-  const made::Bytes rom((std::istreambuf_iterator<char>(in)), {});
-  if (rom.size() != 16384)
-    GTEST_SKIP() << "no Sinclair ROM at " SCRKIV_SHARED_DIR "/roms/48.rom";
-  const bool systemHasIt = std::filesystem::exists("/usr/share/spectrum-roms/48.rom");
+// Sinclair's ROMs in the user's own folder ($XDG_DATA_HOME/scrkiv/roms,
+// or ~/.local/share/scrkiv/roms without it) are handed to the tape loader:
+// a tape that checks for the 48K ROM then shows its screen, and with the
+// 128K's ROMs too a tape that refuses a 48K shows its own. Another file
+// of a ROM's name is not taken, and neither is a folder that is not
+// absolute. (The ROMs are read from the shared folder beside the project.)
+TEST(Thumbnailer, TapesLoadedOnTheUsersSinclairRoms) {
+  std::map<std::string, made::Bytes> roms;
+  for (const char* name : {"48.rom", "128-0.rom", "128-1.rom"}) {
+    std::ifstream in(std::string(SCRKIV_SHARED_DIR "/roms/") + name, std::ios::binary);
+    roms[name] = made::Bytes((std::istreambuf_iterator<char>(in)), {});
+    if (roms[name].size() != 16384)
+      GTEST_SKIP() << "no Sinclair ROM " << name << " in " SCRKIV_SHARED_DIR "/roms";
+  }
+  if (std::filesystem::exists("/usr/share/spectrum-roms/48.rom"))
+    GTEST_SKIP() << "the system has Sinclair's ROMs: a tape loads on them with or "
+                    "without the user's";
   TempDir dir;
-  std::filesystem::create_directories(dir.path() / "data/scrkiv/roms");
-  std::filesystem::create_directories(dir.path() / "home/.local/share/scrkiv/roms");
-  std::filesystem::create_directories(dir.path() / "wrong/scrkiv/roms");
-  dir.Write("data/scrkiv/roms/48.rom", rom);
-  dir.Write("home/.local/share/scrkiv/roms/48.rom", rom);
-  made::Bytes changed = rom;
-  changed[0x153B] = '2';  // "2982": no longer the known dump
-  dir.Write("wrong/scrkiv/roms/48.rom", changed);
-  const auto tape = loading::RomTapes()[1];
-  ASSERT_EQ(tape.Name, "checks-the-rom.tap");
-  const std::string input = dir.Write(tape.Name, tape.File);
-  const std::string output = dir.path() / "out.png";
-  const std::string data = dir.path() / "data", home = dir.path() / "home",
-                    wrong = dir.path() / "wrong", nowhere = dir.path() / "nowhere";
-  const std::tuple<std::string, std::string, bool> cases[] = {
-      {data, nowhere, true}, {"", home, true},     {wrong, home, false},
-      {"data", home, true},  {"", nowhere, false},
+  const auto folder = [&](const std::string& top, const std::vector<std::string>& names,
+                          bool changed) {
+    std::filesystem::create_directories(dir.path() / top / "scrkiv/roms");
+    for (const auto& name : names) {
+      made::Bytes bytes = roms[name];
+      if (changed) bytes[0x153B] ^= 1;  // no longer the known dump
+      dir.Write(top + "/scrkiv/roms/" + name, bytes);
+    }
+    return (dir.path() / top).string();
   };
-  for (const auto& [dataHome, userHome, shown] : cases) {
-    SCOPED_TRACE("XDG_DATA_HOME=" + dataHome + " HOME=" + userHome);
+  const std::string only48 = folder("only48", {"48.rom"}, false),
+                    all = folder("all", {"48.rom", "128-0.rom", "128-1.rom"}, false),
+                    wrong = folder("wrong", {"48.rom", "128-0.rom", "128-1.rom"}, true);
+  std::filesystem::create_directories(dir.path() / "home/.local/share");
+  std::filesystem::rename(dir.path() / "only48/scrkiv",
+                          dir.path() / "home/.local/share/scrkiv");
+  const std::string home = dir.path() / "home", nowhere = dir.path() / "nowhere";
+  const auto tapes = loading::RomTapes();
+  const std::string checks = dir.Write(tapes[1].Name, tapes[1].File),
+                    refuses = dir.Write(tapes[3].Name, tapes[3].File);
+  ASSERT_EQ(tapes[1].Name, "checks-the-rom.tap");
+  ASSERT_EQ(tapes[3].Name, "refuses-a-48k.tzx");
+  const std::string output = dir.path() / "out.png";
+  // XDG_DATA_HOME, HOME, the tape, and whether it shows its picture.
+  const std::tuple<std::string, std::string, std::string, bool> cases[] = {
+      {all, nowhere, checks, true}, {all, nowhere, refuses, true},
+      {"", home, checks, true},     {"", home, refuses, false},
+      {wrong, home, checks, false}, {wrong, home, refuses, false},
+      {"all", home, checks, true},  {"", nowhere, checks, false},
+  };
+  for (const auto& [dataHome, userHome, input, shown] : cases) {
+    SCOPED_TRACE("XDG_DATA_HOME=" + dataHome + " HOME=" + userHome + " " + input);
     TSetEnvironment setData("XDG_DATA_HOME", dataHome), setHome("HOME", userHome);
     std::filesystem::remove(output);
     const Result result = RunThumbnailer({"-s", "256", input, output});
-    if (shown || systemHasIt) {
+    if (shown) {
       EXPECT_EQ(result.status, 0) << result.errors;
-      ExpectThumbnailOf(*tape.OnSinclair, ReadPng(output), 256, 192);
+      ExpectThumbnailOf(*tapes[1].OnSinclair, ReadPng(output), 256, 192);
     } else {
       EXPECT_EQ(result.status, 1);
       EXPECT_NE(result.errors.find("no loading screen was shown"), std::string::npos)

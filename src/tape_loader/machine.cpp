@@ -3,46 +3,40 @@
 #include <z80ex/z80ex.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "edge_loop.h"
+#include "flash_loading.h"
+#include "memory.h"
+#include "ports.h"
 #include "typing.h"
 #include "ula.h"
 
 namespace tape_loader {
 namespace {
 
-constexpr std::uint16_t kScreenAddress = 0x4000;
-constexpr std::uint16_t kLdBytes = 0x0556;     // the ROM's loading routine
-constexpr std::uint16_t kLdReturn = 0x053F;    // where it ends: border, EI, RET
-constexpr std::uint8_t kBitCountStart = 0xB0;  // B as it sets it before each bit
-constexpr TTime kInterruptLength = 32;
-
-// The ROM's edge loop, which loaders copy: INC B; RET Z; LD A,0x7F;
-// IN A,(0xFE); RRA; RET NC; XOR C; AND 0x20; JR Z,back to INC B. It waits
-// for the EAR level to change, counting in B, 59 T-states a turn.
-constexpr std::uint8_t kEdgeLoop[] = {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
-                                      0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3};
-constexpr std::uint16_t kEdgeLoopAfterIn = 6;  // where the code goes on after it
-constexpr std::uint16_t kEdgeLoopPort = 0x7FFE;
-// From the T-state its IN samples the port to the start of the next turn's
-// I/O cycle: the IN's last T-state, RRA to JR Z (32), then INC B to the IN's
-// operand (23). With the I/O cycle's first three a turn is 59 T-states,
-// more where the ULA holds the cycle off.
-constexpr TTime kEdgeLoopSampleToNextIo = 56;
-constexpr int kEdgeLoopInstructions = 9;
 // A memory cycle's T-states: an opcode fetch's, and any other's.
 constexpr TTime kFetchCycle = 4, kMemoryCycle = 3;
 
+// What a machine is built of: its model, the ROMs in the order it pages
+// them, the keys it is typed, and its frame.
+struct TBuild {
+  TModel Model;
+  std::vector<const TRomBytes*> Roms;
+  std::vector<TPress> Keys;
+  ula::TTimings Timings;
+};
+
 class TMachine {
  public:
-  TMachine(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
-           const TLoadOptions& Options)
-      : tape_(std::move(Tape)),
-        typist_(LoadCommand(Rom.Editor(), FirstIsCode)),
+  TMachine(const TBuild& Build, TTapePlayer Tape, const TLoadOptions& Options)
+      : memory_(Build.Model, Build.Roms),
+        timings_(Build.Timings),
+        ports_(Build.Model, memory_, timings_),
+        tape_(std::move(Tape)),
+        typist_(Build.Keys),
         options_(Options) {
-    std::copy(Rom.Bytes.begin(), Rom.Bytes.end(), memory_.begin());
     cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort,
                         this, ReadInterruptVector, this);
   }
@@ -58,7 +52,7 @@ class TMachine {
     auto* machine = static_cast<TMachine*>(Self);
     machine->MemoryCycle(Cpu, Address, Fetch ? kFetchCycle : kMemoryCycle);
     if (Fetch) machine->fetchedAt_ = Address;
-    return machine->memory_[Address];
+    return machine->memory_.Read(Address);
   }
   static void WriteMemory(Z80EX_CONTEXT* Cpu, Z80EX_WORD Address, Z80EX_BYTE Value,
                           void* Self) {
@@ -76,38 +70,36 @@ class TMachine {
                         void* Self) {
     auto* machine = static_cast<TMachine*>(Self);
     machine->PortCycle(Cpu, Port);
-    if (!(Port & 1)) machine->earOutput_ = Value & 0x10;
+    if (machine->ports_.Out(Port, Value) && machine->choice_)
+      machine->choice_->ShowedAnother();
   }
   // Nothing drives the data bus during an interrupt: IM 2 reads 0xFF.
   static Z80EX_BYTE ReadInterruptVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
   void Write(std::uint16_t Address, std::uint8_t Value) {
-    if (Address < kRomBytes) return;
-    memory_[Address] = Value;
-    if (choice_ && Address < kScreenAddress + kScreenBytes)
-      choice_->Wrote(Address - kScreenAddress);
+    const auto onScreen = memory_.Write(Address, Value);
+    if (onScreen && choice_) choice_->Wrote(*onScreen);
+  }
+  std::uint8_t In(std::uint16_t Port, TTime When) {
+    return ports_.In(Port, When, typist_.Rows(),
+                     playing_ && tape_.LevelAt(TapeTime(When)));
   }
   TTime Step();
   TTime HeldOffJump(TTime Clean) const;
   TTime CycleStart(Z80EX_CONTEXT* Cpu) const;
   void MemoryCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Address, TTime Length);
   TTime PortCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Port);
-  std::uint8_t In(std::uint16_t Port, TTime When);
-  bool Ear(TTime Now) { return playing_ && tape_.LevelAt(TapeTime(Now)); }
 
   TTime TapeTime(TTime Clock) const { return Clock - playedFrom_ + skipped_; }
-  std::span<const std::uint8_t, kScreenBytes> Screen() const {
-    return std::span<const std::uint8_t, kScreenBytes>(memory_.data() + kScreenAddress,
-                                                       kScreenBytes);
-  }
   void RunFrame();
   bool FlashLoadHere();
   void SkipEdgeLoopTurns(TTime FrameEnd);
-  void FlashLoad(std::span<const std::uint8_t> Block);
   void TypeAndPlay();
 
   Z80EX_CONTEXT* cpu_ = nullptr;
-  std::array<std::uint8_t, 65536> memory_{};
+  TMemory memory_;
+  ula::TTimings timings_;
+  TPorts ports_;
   TTapePlayer tape_;
   TTypist typist_;
   TLoadOptions options_;
@@ -119,7 +111,6 @@ class TMachine {
   TTime cycleEnd_ = 0;  // when the instruction's last memory or I/O cycle ended
   TTime heldOff_ = 0;   // T-states the ULA held the instruction's memory cycles off
   std::uint16_t fetchedAt_ = 0;  // where the instruction's opcode was fetched
-  bool earOutput_ = false;       // bit 4 of the last write to the ULA's port
   TTime playedFrom_ = 0, skipped_ = 0;
   std::size_t blocksBegun_ = 0;  // the tape's blocks whose start the choice has seen
   std::optional<TScreenChoice> choice_;
@@ -137,9 +128,9 @@ TTime TMachine::CycleStart(Z80EX_CONTEXT* Cpu) const {
 // cycle elsewhere that z80ex reports early only hides, from the cycle
 // after it, that it started early; both are in one instruction's operand.)
 void TMachine::MemoryCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Address, TTime Length) {
-  if (!ula::IsContended(Address)) return;
+  if (!memory_.IsContended(Address)) return;
   const TTime start = CycleStart(Cpu);
-  const unsigned delay = ula::ContentionDelay(start);
+  const unsigned delay = ula::ContentionDelay(start, timings_);
   if (delay) z80ex_w_states(Cpu, delay);
   heldOff_ += delay;
   cycleEnd_ = start + delay + Length;
@@ -152,14 +143,14 @@ void TMachine::MemoryCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Address, TTime Leng
 // the hold-offs), adds them. Other instructions' inner T-states are not
 // held off here.
 TTime TMachine::HeldOffJump(TTime Clean) const {
-  const std::uint8_t opcode = memory_[fetchedAt_];
+  const std::uint8_t opcode = memory_.Read(fetchedAt_);
   const bool jump = opcode == 0x18 || (opcode & 0xE7) == 0x20;
   const bool taken = (jump && Clean == 12) || (opcode == 0x10 && Clean == 13);
   const auto displacement = static_cast<std::uint16_t>(fetchedAt_ + 1);
-  if (!taken || !ula::IsContended(displacement)) return 0;
+  if (!taken || !memory_.IsContended(displacement)) return 0;
   TTime t = cycleEnd_, held = 0;
   for (int inner = 0; inner < 5; ++inner) {
-    const unsigned delay = ula::ContentionDelay(t);
+    const unsigned delay = ula::ContentionDelay(t, timings_);
     held += delay;
     t += delay + 1;
   }
@@ -172,7 +163,7 @@ TTime TMachine::Step() {
   heldOff_ = 0;
   fetchedAt_ = 0;
   const auto states = static_cast<TTime>(z80ex_step(cpu_));
-  if (!ula::IsContended(fetchedAt_)) return states;
+  if (!memory_.IsContended(fetchedAt_)) return states;
   return states + HeldOffJump(states - heldOff_);
 }
 
@@ -182,7 +173,8 @@ TTime TMachine::Step() {
 TTime TMachine::PortCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Port) {
   const TTime start =
       std::max(clock_ + static_cast<TTime>(z80ex_op_tstate(Cpu)) - 1, cycleEnd_);
-  const TTime sampled = ula::PortSampled(Port, start);
+  const TTime sampled =
+      ula::PortSampled(Port, start, memory_.IsContended(Port), timings_);
   constexpr TTime kUnheldSample = 3;
   const auto held = static_cast<unsigned>(sampled - start - kUnheldSample);
   if (held) z80ex_w_states(Cpu, held);
@@ -191,125 +183,26 @@ TTime TMachine::PortCycle(Z80EX_CONTEXT* Cpu, std::uint16_t Port) {
   return sampled;
 }
 
-// The ULA answers even ports: the keyboard's half-rows that the address
-// selects, and in bit 6 the EAR input, which on this issue of the board
-// also shows the EAR output (bit 4 of the last write), as Fuse has it. Odd
-// ports read the floating bus.
-std::uint8_t TMachine::In(std::uint16_t Port, TTime When) {
-  if (Port & 1) return ula::FloatingBus(When, Screen());
-  std::uint8_t keys = 0x1F;
-  for (int row = 0; row < 8; ++row)
-    if (!(Port >> (8 + row) & 1)) keys &= typist_.Rows()[static_cast<std::size_t>(row)];
-  const bool ear = Ear(When) != earOutput_;
-  return static_cast<std::uint8_t>(0xA0 | keys | (ear ? 0x40 : 0));
-}
-
-// The flags of CP 1 with A: how the ROM's loading routine ends, its carry
-// set only when the checksum came to 0.
-std::uint8_t FlagsOfCompareWithOne(std::uint8_t A) {
-  const auto result = static_cast<std::uint8_t>(A - 1);
-  return static_cast<std::uint8_t>((result & 0x80) | (result == 0 ? 0x40 : 0) |
-                                   ((A & 0x0F) == 0 ? 0x10 : 0) | (A == 0x80 ? 0x04 : 0) |
-                                   0x02 | (A == 0 ? 0x01 : 0));
-}
-
-// Does what the ROM's loading routine would do with Block: checks its
-// flag against A, loads DE bytes at IX (or compares them, for VERIFY),
-// checks the checksum, and returns through the routine's ending with the
-// carry flag set for success. A whole block leaves the registers as the
-// routine leaves them: A and H the checksum's sum (0 for success), F as CP 1
-// leaves it, L the checksum byte, B its count for the next bit, DE 0 and IX
-// past the bytes.
-void TMachine::FlashLoad(std::span<const std::uint8_t> Block) {
-  const auto af = z80ex_get_reg(cpu_, regAF);
-  const bool loading = af & 1;
-  std::uint16_t ix = z80ex_get_reg(cpu_, regIX), de = z80ex_get_reg(cpu_, regDE);
-  bool ok = !Block.empty() && Block[0] == af >> 8;
-  std::uint16_t afAfter = static_cast<std::uint16_t>(af & 0xFFFE);
-  if (ok) {
-    std::uint8_t parity = Block[0];
-    std::size_t i = 0;
-    for (; ok && i < de; ++i) {
-      if (1 + i >= Block.size()) {
-        ok = false;
-        break;
-      }
-      const std::uint8_t byte = Block[1 + i];
-      parity ^= byte;
-      const auto address = static_cast<std::uint16_t>(ix + i);
-      if (loading)
-        Write(address, byte);
-      else
-        ok = memory_[address] == byte;
-    }
-    ix = static_cast<std::uint16_t>(ix + i);
-    de = static_cast<std::uint16_t>(de - i);
-    if (ok && 1 + i < Block.size()) {
-      const std::uint8_t checksum = Block[1 + i];
-      parity ^= checksum;
-      afAfter = static_cast<std::uint16_t>(parity << 8 | FlagsOfCompareWithOne(parity));
-      const auto bc = z80ex_get_reg(cpu_, regBC);
-      z80ex_set_reg(cpu_, regBC,
-                    static_cast<Z80EX_WORD>(kBitCountStart << 8 | (bc & 0xFF)));
-      z80ex_set_reg(cpu_, regHL, static_cast<Z80EX_WORD>(parity << 8 | checksum));
-    }
-  }
-  z80ex_set_reg(cpu_, regAF, afAfter);
-  z80ex_set_reg(cpu_, regIX, ix);
-  z80ex_set_reg(cpu_, regDE, de);
-  z80ex_set_reg(cpu_, regPC, kLdReturn);
-  flashLoaded_ = true;
-}
-
-// After IN A,(0xFE) in a copy of the ROM's edge loop, with interrupts off
-// and no edge seen: the turns to come until the level changes (or B runs
-// out, or the frame ends) would each read the same level. They are done at
-// once: B, R and the time move on as those turns would move them (each IN
-// held off as the ULA holds it), and the last turn's IN reads the port at
-// its own moment. What the loop's other instructions leave (flags, A) is
-// overwritten before it is used. A loop in the memory the ULA shares runs
-// turn by turn: its every fetch may be held off.
+// After an IN in a copy of the ROM's edge loop that saw no edge: the turns
+// to come that would read the same level are done at once (edge_loop.h),
+// the time moved on as they would move it (each IN held off as the ULA
+// holds it), and the last turn's IN reads the port at its own moment.
 void TMachine::SkipEdgeLoopTurns(TTime FrameEnd) {
-  const std::uint16_t pc = z80ex_get_reg(cpu_, regPC);
-  const auto loop = static_cast<std::uint16_t>(pc - kEdgeLoopAfterIn);
-  if (loop > 0xFFFF - sizeof kEdgeLoop || ula::IsContended(loop) ||
-      ula::IsContended(static_cast<std::uint16_t>(loop + sizeof kEdgeLoop - 1)) ||
-      !std::equal(std::begin(kEdgeLoop), std::end(kEdgeLoop), memory_.begin() + loop) ||
-      z80ex_get_reg(cpu_, regIFF1))
-    return;
-  const auto af = z80ex_get_reg(cpu_, regAF), bc = z80ex_get_reg(cpu_, regBC);
-  const unsigned a = af >> 8, b = bc >> 8, c = bc & 0xFF;
-  const bool edge = ((a >> 1) ^ c) & 0x20;
-  const bool space = !(a & 1);  // the loop's RET NC: BREAK pressed
-  if (edge || space) return;
   const TTime changes = tape_.LevelHoldsUntil(TapeTime(lastIn_));
-  if (changes <= TapeTime(lastIn_)) return;
-  TTime sampled = lastIn_, turns = 0;
-  while (turns < 255 - b) {
-    const TTime next = ula::PortSampled(kEdgeLoopPort, sampled + kEdgeLoopSampleToNextIo);
-    if (next + 1 > FrameEnd) break;
-    sampled = next;
-    ++turns;
-    if (TapeTime(sampled) >= changes) break;
-  }
-  if (turns == 0) return;
-  clock_ = sampled + 1;
-  lastIn_ = sampled;
-  const auto value = In(kEdgeLoopPort, lastIn_);
-  const auto r = z80ex_get_reg(cpu_, regR);
-  z80ex_set_reg(
-      cpu_, regR,
-      static_cast<Z80EX_WORD>((r & 0x80) | ((r + turns * kEdgeLoopInstructions) & 0x7F)));
-  z80ex_set_reg(cpu_, regBC, static_cast<Z80EX_WORD>((b + turns) << 8 | c));
-  z80ex_set_reg(cpu_, regAF, static_cast<Z80EX_WORD>(value << 8 | (af & 0xFF)));
+  const TTime changesAt = changes + playedFrom_ - skipped_;  // in machine time
+  const auto skipped = TurnsToSkip(cpu_, memory_, timings_, lastIn_, changesAt, FrameEnd);
+  if (!skipped) return;
+  clock_ = skipped->Sampled + 1;
+  lastIn_ = skipped->Sampled;
+  SkipTurns(cpu_, skipped->Turns, In(kEdgeLoopPort, lastIn_));
 }
 
 void TMachine::RunFrame() {
-  const TTime end = frameStart_ + kFrameTStates;
+  const TTime end = frameStart_ + timings_.Frame;
   bool interrupted = false;
   while (clock_ < end) {
     cycleEnd_ = clock_;
-    if (!interrupted && clock_ - frameStart_ < kInterruptLength) {
+    if (!interrupted && clock_ - frameStart_ < timings_.InterruptLength) {
       if (const int taken = z80ex_int(cpu_)) {
         clock_ += static_cast<TTime>(taken);
         interrupted = true;
@@ -334,15 +227,20 @@ void TMachine::RunFrame() {
 // DI, which together leave the registers the block is loaded by as they
 // were.)
 bool TMachine::FlashLoadHere() {
-  if (z80ex_get_reg(cpu_, regPC) != kLdBytes || z80ex_last_op_type(cpu_) != 0)
+  if (z80ex_get_reg(cpu_, regPC) != kLoadingRoutine || z80ex_last_op_type(cpu_) != 0 ||
+      !memory_.TapeRomIn())
     return false;
   const TTime now = TapeTime(clock_);
   const auto block = tape_.RomBlockAt(now);
   if (!block) return false;
-  choice_->EndOfBurst(Screen(), now);
-  FlashLoad(*block);
+  choice_->EndOfBurst(memory_.Screen(), now);
+  FlashLoad(
+      cpu_, *block,
+      [this](std::uint16_t Address, std::uint8_t Value) { Write(Address, Value); },
+      [this](std::uint16_t Address) { return memory_.Read(Address); });
+  flashLoaded_ = true;
   skipped_ += tape_.SkipRomBlock() - now;
-  choice_->EndOfBurst(Screen(), TapeTime(clock_));
+  choice_->EndOfBurst(memory_.Screen(), TapeTime(clock_));
   blocksBegun_ = tape_.BlocksBegun();  // its start and end are marked already
   return true;
 }
@@ -356,7 +254,7 @@ void TMachine::TypeAndPlay() {
   if (typist_.LastPressDown() && !playing_) {
     playing_ = true;
     playedFrom_ = clock_;
-    choice_.emplace(Screen());
+    choice_.emplace(memory_.Screen());
   }
 }
 
@@ -371,9 +269,9 @@ TLoaded TMachine::Run() {
     tape_.LevelAt(now);  // the tape plays on whether or not it is read
     if (tape_.BlocksBegun() != blocksBegun_) {
       blocksBegun_ = tape_.BlocksBegun();
-      choice_->EndOfBurst(Screen(), now);
+      choice_->EndOfBurst(memory_.Screen(), now);
     }
-    choice_->Frame(Screen(), now);
+    choice_->Frame(memory_.Screen(), now);
     if (tape_.Ended() && !endedAt) endedAt = now;
     if (endedAt && now - *endedAt >= kRunAfterTheTape) break;
   }
@@ -384,7 +282,7 @@ TLoaded TMachine::Run() {
     return loaded;
   }
   loaded.TapeTime = TapeTime(clock_);
-  loaded.Screen = choice_->Chosen(Screen(), loaded.TapeTime);
+  loaded.Screen = choice_->Chosen(memory_.Screen(), loaded.TapeTime);
   if (!loaded.Screen)
     loaded.Why = endedAt
                      ? "no loading screen was shown while the tape played"
@@ -394,12 +292,27 @@ TLoaded TMachine::Run() {
   return loaded;
 }
 
+TLoaded Load(const TBuild& Build, TTapePlayer Tape, const TLoadOptions& Options) {
+  auto machine = std::make_unique<TMachine>(Build, std::move(Tape), Options);
+  return machine->Run();
+}
+
 }  // namespace
 
 TLoaded LoadTape(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
                  const TLoadOptions& Options) {
-  auto machine = std::make_unique<TMachine>(Rom, std::move(Tape), FirstIsCode, Options);
-  return machine->Run();
+  return Load({TModel::Spectrum48,
+               {&Rom.Bytes},
+               LoadCommand(Rom.Editor(), FirstIsCode),
+               ula::k48K},
+              std::move(Tape), Options);
+}
+
+TLoaded LoadTapeOn128(const TRoms128& Roms, TTapePlayer Tape,
+                      const TLoadOptions& Options) {
+  return Load(
+      {TModel::Spectrum128, {&Roms.Editor, &Roms.Basic}, MenuTapeLoader(), ula::k128K},
+      std::move(Tape), Options);
 }
 
 }  // namespace tape_loader

@@ -1,8 +1,8 @@
-// A 48K ZX Spectrum that loads a tape: the ROM, 48 KiB of RAM, the
-// keyboard and the EAR input, an interrupt every frame, and the ULA's hold
-// on the memory it shares with the screen and the byte it leaves on the bus
-// (ula.h); nothing else of the outside world. The tape's code sees only
-// this machine's memory and ports.
+// A ZX Spectrum that loads a tape, a 48K or a 128K: its ROMs and RAM
+// (memory.h), the keyboard and the EAR input (ports.h), an interrupt every
+// frame, and the ULA's hold on the memory it shares with the screen and the
+// byte it leaves on the bus (ula.h); nothing else of the outside world. The
+// tape's code sees only this machine's memory and ports.
 #pragma once
 
 #include <array>
@@ -33,6 +33,11 @@ struct TLoadOptions {
   TTime MostMachineTime = kMostMachineTime;
 };
 
+// The 128K's two ROMs: 0, the 128 editor and its menu, and 1, 48 BASIC.
+struct TRoms128 {
+  TRomBytes Editor{}, Basic{};
+};
+
 struct TLoaded {
   std::optional<TScreen> Screen;
   std::string Why;  // when there is no screen
@@ -47,5 +52,11 @@ struct TLoaded {
 // presses play, and watches the screen. FirstIsCode says which to type.
 TLoaded LoadTape(const TRom& Rom, TTapePlayer Tape, bool FirstIsCode,
                  const TLoadOptions& Options = {});
+// Plays Tape into a 128K Spectrum: picks its menu's Tape Loader (which
+// loads the tape's first program, as LOAD "" does), presses play, and
+// watches the screen the ULA shows, the shadow screen when the memory port
+// selects it.
+TLoaded LoadTapeOn128(const TRoms128& Roms, TTapePlayer Tape,
+                      const TLoadOptions& Options = {});
 
 }  // namespace tape_loader

@@ -26,6 +26,7 @@
 #include "machine.h"
 #include "roms.h"
 #include "tape_player.h"
+#include "which_machine.h"
 
 namespace {
 
@@ -117,10 +118,14 @@ int main(int argc, char** argv) {
       (*format != containers::TFormat::Tap && *format != containers::TFormat::Tzx &&
        *format != containers::TFormat::Pzx))
     return Refuse(path, "not a tape");
-  auto player = tape_loader::TTapePlayer::Of(*format, bytes, why);
-  if (!player) return Refuse(path, why);
-  const auto loaded = tape_loader::LoadTape(*rom, std::move(*player),
-                                            tape_loader::FirstFileIsCode(*format, bytes));
+  tape_loader::TMachines machines{.Rom48 = *rom, .Roms128 = std::nullopt};
+  const auto editor = tape_loader::FindSinclairRom(
+      tape_loader::TRomKind::Sinclair128Editor, arguments->Roms);
+  const auto basic = tape_loader::FindSinclairRom(tape_loader::TRomKind::Sinclair128Basic,
+                                                  arguments->Roms);
+  if (editor && basic)
+    machines.Roms128 = tape_loader::TRoms128{editor->Bytes, basic->Bytes};
+  const auto loaded = tape_loader::LoadOnTheRightMachine(machines, *format, bytes);
   if (!loaded.Screen) return Refuse(path, loaded.Why);
   if (!WriteAll(STDOUT_FILENO, *loaded.Screen))
     return Refuse(path, "cannot write the screen");

@@ -22,17 +22,31 @@ std::optional<TRom> RomAt(const std::string& Path, TRomKind Kind) {
 
 std::optional<TRomKind> SinclairRomOf(std::span<const std::uint8_t> Bytes) {
   if (Bytes.size() != kRomBytes) return std::nullopt;
-  if (HexOf(Sha1(Bytes)) == kSinclair48Sha1) return TRomKind::Sinclair48;
+  const std::string digest = HexOf(Sha1(Bytes));
+  for (const auto& [kind, known] : {std::pair{TRomKind::Sinclair48, kSinclair48Sha1},
+                                    {TRomKind::Sinclair128Editor, kSinclair128EditorSha1},
+                                    {TRomKind::Sinclair128Basic, kSinclair128BasicSha1}})
+    if (digest == known) return kind;
+  return std::nullopt;
+}
+
+std::optional<TRom> FindSinclairRom(TRomKind Kind,
+                                    const std::vector<std::string>& Offered,
+                                    const TRomPlaces& Places) {
+  const char* name = Kind == TRomKind::Sinclair48          ? kSinclair48Name
+                     : Kind == TRomKind::Sinclair128Editor ? kSinclair128EditorName
+                                                           : kSinclair128BasicName;
+  std::vector<std::string> candidates = Offered;
+  for (const auto& folder : Places.SinclairFolders)
+    candidates.push_back(folder + "/" + name);
+  for (const auto& candidate : candidates)
+    if (auto rom = RomAt(candidate, Kind)) return rom;
   return std::nullopt;
 }
 
 std::optional<TRom> ChooseRom(const std::vector<std::string>& Offered, std::string& Why,
                               const TRomPlaces& Places) {
-  std::vector<std::string> candidates = Offered;
-  for (const auto& folder : Places.SinclairFolders)
-    candidates.push_back(folder + "/" + kSinclair48Name);
-  for (const auto& candidate : candidates)
-    if (auto rom = RomAt(candidate, TRomKind::Sinclair48)) return rom;
+  if (auto rom = FindSinclairRom(TRomKind::Sinclair48, Offered, Places)) return rom;
   if (auto rom = RomAt(Places.OpenSe, TRomKind::OpenSe)) return rom;
   Why = "no 48K ROM at " + Places.OpenSe;
   return std::nullopt;

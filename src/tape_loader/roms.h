@@ -23,7 +23,7 @@ using TRomBytes = std::array<std::uint8_t, kRomBytes>;
 // (OpenSE BASIC), or as keyword keys (Sinclair BASIC's K mode: J is LOAD).
 enum class TEditor { Letters, Keywords };
 
-enum class TRomKind { OpenSe, Sinclair48 };
+enum class TRomKind { OpenSe, Sinclair48, Sinclair128Editor, Sinclair128Basic };
 
 struct TRom {
   TRomKind Kind = TRomKind::OpenSe;
@@ -41,6 +41,13 @@ inline constexpr const char* kSinclairRomFolders[] = {"/usr/share/spectrum-roms"
                                                       "/usr/local/share/spectrum-roms"};
 inline constexpr char kSinclair48Name[] = "48.rom";
 inline constexpr char kSinclair48Sha1[] = "5ea7c2b824672e914525d1d5c419d71b84a426a2";
+// The 128K's: ROM 0, the 128 editor and menu, and ROM 1, 48 BASIC.
+inline constexpr char kSinclair128EditorName[] = "128-0.rom";
+inline constexpr char kSinclair128EditorSha1[] =
+    "4f4b11ec22326280bdb96e3baf9db4b4cb1d02c5";
+inline constexpr char kSinclair128BasicName[] = "128-1.rom";
+inline constexpr char kSinclair128BasicSha1[] =
+    "80080644289ed93d71a1103992a154cc9802b2fa";
 
 // Which known Sinclair ROM Bytes are, by their SHA-1.
 std::optional<TRomKind> SinclairRomOf(std::span<const std::uint8_t> Bytes);
@@ -57,5 +64,10 @@ struct TRomPlaces {
 // the known dump; else OpenSE's; else none, with Why.
 std::optional<TRom> ChooseRom(const std::vector<std::string>& Offered, std::string& Why,
                               const TRomPlaces& Places = {});
+// Sinclair's ROM of Kind, from the first of Offered or of the places'
+// Sinclair folders that holds its known dump.
+std::optional<TRom> FindSinclairRom(TRomKind Kind,
+                                    const std::vector<std::string>& Offered,
+                                    const TRomPlaces& Places = {});
 
 }  // namespace tape_loader

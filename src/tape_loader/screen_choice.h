@@ -45,6 +45,11 @@ class TScreenChoice {
     }
     wroteLately_ = true;
   }
+  // The machine showed another screen (the 128K's memory port switched
+  // between its two): every byte on screen changed at once.
+  void ShowedAnother() {
+    for (std::size_t offset = 0; offset < kScreenBytes; ++offset) Wrote(offset);
+  }
   // A burst of writing ended (a tape block began, or a frame passed with
   // no write): what it drew may be a screen.
   void EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);

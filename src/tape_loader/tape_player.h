@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "containers.h"
+#include "tstates.h"
 
 namespace tape_loader {
-
-using TTime = std::uint64_t;  // T-states
-inline constexpr TTime kTStatesPerMs = 3500;
 
 // The pulses and levels of one stretch of a block, in the order played.
 struct TPart {

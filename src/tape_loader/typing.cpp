@@ -29,6 +29,8 @@ std::vector<TPress> LoadCommand(TEditor Editor, bool Code) {
   return keys;
 }
 
+std::vector<TPress> MenuTapeLoader() { return {{kEnter}}; }
+
 void TTypist::NextFrame() {
   if (done_) return;
   const int frame = frames_++ - kSettleFrames;

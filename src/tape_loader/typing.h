@@ -23,6 +23,8 @@ using TPress = std::vector<TKey>;  // keys pressed together
 // letter by letter, or as Sinclair BASIC's keyword keys (J is LOAD in its K
 // mode; CODE is I in its E mode, which both shifts together select).
 std::vector<TPress> LoadCommand(TEditor Editor, bool Code);
+// The 128K's menu opens on its first line, Tape Loader: ENTER picks it.
+std::vector<TPress> MenuTapeLoader();
 
 // Holds keys down on the matrix, one press after another, from a second
 // after the ROM is ready: each held four frames and let go for eight, long

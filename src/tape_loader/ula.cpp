@@ -4,8 +4,9 @@ namespace tape_loader::ula {
 namespace {
 
 // The ULA fetches a line's first pixel byte two T-states into its group of
-// eight: 14338 for the first line.
-constexpr TTime kFirstFetchGroup = kFirstContended + 1;
+// eight, which begins a T-state after the first held off: 14338 for the
+// 48K's first line.
+constexpr TTime kFirstFetchGroupAfterContention = 1;
 
 std::size_t PixelByteOffset(TTime Line, TTime Column) {
   return screen::BitmapRowOffset(static_cast<std::size_t>(Line)) +
@@ -19,11 +20,13 @@ std::size_t ColourOffset(TTime Line, TTime Column) {
 }  // namespace
 
 std::uint8_t FloatingBus(TTime When,
-                         std::span<const std::uint8_t, screen::kScreenBytes> Screen) {
-  const TTime inFrame = When % kFrameTStates;
-  if (inFrame < kFirstFetchGroup) return 0xFF;
-  const TTime line = (inFrame - kFirstFetchGroup) / kLineTStates;
-  const TTime inLine = (inFrame - kFirstFetchGroup) % kLineTStates;
+                         std::span<const std::uint8_t, screen::kScreenBytes> Screen,
+                         const TTimings& Timings) {
+  const TTime firstGroup = Timings.FirstContended + kFirstFetchGroupAfterContention;
+  const TTime inFrame = When % Timings.Frame;
+  if (inFrame < firstGroup) return 0xFF;
+  const TTime line = (inFrame - firstGroup) / Timings.Line;
+  const TTime inLine = (inFrame - firstGroup) % Timings.Line;
   if (line >= kScreenLines || inLine >= kFetchingPerLine) return 0xFF;
   const TTime column = inLine / 8 * 2;
   switch (inLine % 8) {

@@ -225,7 +225,7 @@ std::vector<std::string> UsersRoms() {
     return {};
   folder /= "scrkiv/roms";
   std::vector<std::string> roms;
-  for (const char* name : {"48.rom"}) {
+  for (const char* name : {"48.rom", "128-0.rom", "128-1.rom"}) {
     std::error_code error;
     const auto rom = folder / name;
     if (std::filesystem::is_regular_file(rom, error)) roms.push_back(rom.string());
@@ -264,7 +264,7 @@ bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
 }
 
 // The loading screen that Path's tape shows when it is loaded on an
-// emulated 48K Spectrum, which scrkiv-tape-loader does in a process of its
+// emulated Spectrum, which scrkiv-tape-loader does in a process of its
 // own, with the user's ROMs and the path as its arguments (no shell) and no
 // environment; or, in Why, what it said.
 constexpr int kMostLoadingSeconds = 20;
@@ -315,7 +315,7 @@ std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
   const std::string prefix = "scrkiv-tape-loader: " + Path + ": ";
   if (said.starts_with(prefix)) said.erase(0, prefix.size());
   while (!said.empty() && said.back() == '\n') said.pop_back();
-  Why += "; loaded on a 48K Spectrum: " +
+  Why += "; loaded on an emulated Spectrum: " +
          (!inTime ? "no screen in " + std::to_string(kMostLoadingSeconds) + " s"
           : said.empty() || said.find('\n') != std::string::npos ? "it failed"
                                                                  : said);

@@ -147,9 +147,12 @@ inline Bytes FromToTheScreen(unsigned address) {
 }
 
 // Code that unpacks runs (as RunLengths writes them) at Address to the
-// screen.
-inline Bytes UnpackToTheScreen(unsigned address) {
-  Bytes code = FromToTheScreen(address);
+// screen's 6912 bytes, or to To's.
+inline Bytes UnpackToTheScreen(unsigned address, unsigned to = 16384) {
+  const auto end = static_cast<std::uint8_t>((to + 6912) >> 8);
+  Bytes code = {
+      0x21, std::uint8_t(address), std::uint8_t(address >> 8),
+      0x11, std::uint8_t(to),      std::uint8_t(to >> 8)};  // LD HL,address; LD DE,to
   made::Append(code, Bytes{
                          0x46,        // next:  LD B,(HL): the count
                          0x23,        //        INC HL
@@ -159,7 +162,7 @@ inline Bytes UnpackToTheScreen(unsigned address) {
                          0x13,        //        INC DE
                          0x10, 0xFC,  //        DJNZ fill
                          0x7A,        //        LD A,D
-                         0xFE, 0x5B,  //        CP 0x5B: at the screen's end?
+                         0xFE, end,   //        CP end: past the last byte?
                          0x20, 0xF3,  //        JR NZ,next
                      });
   return code;
@@ -833,19 +836,103 @@ inline Bytes CodeFirst(const Bytes& picture) {
   return made::Tap(CodeFile(16384, longer));
 }
 
-// A made tape and its screen on each ROM (nothing for none).
+// ---- Tapes made for the 128K ----------------------------------------------
+
+// The 128K's memory port, and its values with 48 BASIC's ROM in: bank N at
+// 0xC000, and the shadow screen (bank 7) shown.
+inline constexpr std::uint8_t kRom1 = 0x10, kShadowScreen = 0x08;
+
+// OUT (0x7FFD),value.
+inline Bytes Page(std::uint8_t value) {
+  return {0x01, 0xFD, 0x7F, 0x3E, value, 0xED, 0x79};  // LD BC,0x7FFD; LD A,v; OUT (C),A
+}
+
+// Code at 32768 that tells a 128K from a 48K as a 128K-only game does:
+// bank 0 and bank 1 at 0xC000 hold different bytes only on a 128K. On a
+// 128K it unpacks the picture; on a 48K it resets the machine, or unpacks
+// On48 where there is one. A TZX hardware block says the tape does not run
+// on a 48K.
+inline Bytes RefusesA48K(const Bytes& picture, const std::optional<Bytes>& on48 = {}) {
+  constexpr unsigned kPacked = 32768 + 128;
+  const Bytes packed = RunLengths(picture);
+  Bytes code = Page(kRom1 | 0);
+  made::Append(code, Bytes{0x3E, 0xAA, 0x32, 0x00, 0xC0});  // LD A,0xAA; LD (0xC000),A
+  made::Append(code, Page(kRom1 | 1));
+  made::Append(code, Bytes{0x3E, 0x55, 0x32, 0x00, 0xC0});  // LD A,0x55; LD (0xC000),A
+  made::Append(code, Page(kRom1 | 0));
+  made::Append(code, Bytes{
+                         0x3A, 0x00, 0xC0,  // LD A,(0xC000)
+                         0xFE, 0x55,        // CP 0x55: bank 1's byte? Then a 48K:
+                     });
+  if (on48)
+    made::Append(code, Bytes{0x28, 21});  // JR Z,on48: past the 128K's 21 bytes
+  else
+    made::Append(code, Bytes{0xCA, 0x00, 0x00});  // JP Z,0: reset
+  made::Append(code, UnpackToTheScreen(kPacked));
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  Bytes data = packed;
+  if (on48) {
+    made::Append(code, UnpackToTheScreen(kPacked + static_cast<unsigned>(packed.size())));
+    made::Append(code, Bytes{0x18, 0xFE});  // on48: JR $
+    made::Append(data, RunLengths(*on48));
+  }
+  std::vector<Bytes> blocks;
+  blocks.push_back({0x33, 1, 0x00, 0x01, 0x03});  // hardware: doesn't run on a 48K
+  for (const auto& block : Program({LoadCode(), RandomizeUsr(32768)}))
+    blocks.push_back(made::Standard(block));
+  for (const auto& block : CodeFile(32768, CodeWith(code, 128, data)))
+    blocks.push_back(made::Standard(block));
+  return made::Tzx(blocks);
+}
+
+// Code at 32768 that unpacks the picture into bank 7 at 0xC000, out of
+// sight, then shows it: the 128K's shadow screen. On a 48K it is unpacked
+// to plain memory and never seen.
+inline Bytes ShadowScreen(const Bytes& picture) {
+  Bytes code = Page(kRom1 | 7);
+  made::Append(code, UnpackToTheScreen(32768 + 64, 0xC000));
+  made::Append(code, Page(kRom1 | kShadowScreen | 7));
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  return CodeTape(32768, CodeWith(code, 64, RunLengths(picture)));
+}
+
+// Code at 32768 that pages Bank in at 0xC000, copies a loop there that
+// counts its turns between two interrupts into HL, runs it, writes the
+// count over the picture's first two bytes and shows the picture. The ULA
+// holds off the loop's fetches only in a bank it shares (the odd ones).
+inline Bytes TurnsInBank(const Bytes& picture, std::uint8_t bank) {
+  const Bytes count = CountTurnsInAFrame({0xC9});  // then RET
+  Bytes code = Page(kRom1 | bank);
+  // LD HL,32832 (the loop); LD DE,0xC000; LD BC,its length; LDIR;
+  // CALL 0xC000; LD (33024),HL: over the picture; LD HL,33024.
+  made::Append(code, Bytes{0x21, 0x40, 0x80, 0x11, 0x00, 0xC0, 0x01,
+                           std::uint8_t(count.size()), 0x00, 0xED, 0xB0, 0xCD, 0x00, 0xC0,
+                           0x22, 0x00, 0x81, 0x21, 0x00, 0x81});
+  // LD DE,16384; LD BC,6912; LDIR; JR $.
+  made::Append(code, Bytes{0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED, 0xB0, 0x18, 0xFE});
+  code = CodeWith(code, 64, count);
+  return CodeTape(32768, CodeWith(code, 256, picture));
+}
+
+// A made tape and its screen on each machine (nothing for none).
 struct TRomTape {
   std::string Name;
   Bytes File;
-  std::optional<Bytes> OnSinclair, OnOpenSe;
+  std::optional<Bytes> OnSinclair, OnOpenSe, On128;
 };
 
 inline std::vector<TRomTape> RomTapes() {
   const Bytes picture = Picture(4);
   return {
-      {"hidden-statements.tap", HiddenStatements(picture), picture, picture},
-      {"checks-the-rom.tap", ChecksTheRom(picture), picture, std::nullopt},
-      {"code-first.tap", CodeFirst(picture), picture, picture},
+      {"hidden-statements.tap", HiddenStatements(picture), picture, picture, picture},
+      {"checks-the-rom.tap", ChecksTheRom(picture), picture, std::nullopt, picture},
+      // The 128K's menu types LOAD "": only the 48K loads it.
+      {"code-first.tap", CodeFirst(picture), picture, picture, std::nullopt},
+      {"refuses-a-48k.tzx", RefusesA48K(picture), std::nullopt, std::nullopt, picture},
+      // Its own screen on a 48K, but the tape says it needs a 128K.
+      {"says-it-needs-a-128k.tzx", RefusesA48K(picture, Picture(5)), Picture(5),
+       Picture(5), picture},
+      {"shadow-screen.tap", ShadowScreen(picture), std::nullopt, std::nullopt, picture},
   };
 }
 
