@@ -447,11 +447,15 @@ Bytes Lettered(std::size_t Cells, std::uint8_t Attribute) {
 }
 
 // A screen whose cells, all but fewer than one in sixteen, show one colour
-// alone is a banner, not a loading screen: a blank, a name or a prompt.
-// Pictures are not, colour cells alone neither; nor is any real screen of
-// the corpus but those that are banners themselves: a tile test, "Fin" on
+// alone is a banner, not a loading screen: a blank, a name or a prompt;
+// and so is one whose upper 22 rows are so, whatever a BASIC loader left
+// in its lower screen, and one whose other cells show the ROM's
+// characters (lines of text). Pictures are not, colour cells alone
+// neither, a logo band on black neither; nor is any real screen of the
+// corpus but those that are banners themselves: a tile test, "Fin" on
 // black, a table of high scores, a sprite test, a BASIC screen or a menu,
-// and black.
+// a name over a lower screen, the 128's Tape Loader, and black; with the
+// ROM's characters known, none more.
 TEST(ScreenChoice, BannersAreNotLoadingScreens) {
   struct TCase {
     const char* Name;
@@ -466,6 +470,10 @@ TEST(ScreenChoice, BannersAreNotLoadingScreens) {
   Bytes onlyColours(tape_loader::kScreenBytes, 0);
   for (std::size_t i = 6144; i < onlyColours.size(); ++i)
     onlyColours[i] = static_cast<std::uint8_t>((i / 64 % 8) << 3);
+  Bytes blackButItsFoot(tape_loader::kScreenBytes, 0);
+  std::fill(blackButItsFoot.end() - 64, blackButItsFoot.end(), 0x38);
+  Bytes nameOverItsFoot = Lettered(40, 0x20);  // on green
+  std::fill(nameOverItsFoot.end() - 64, nameOverItsFoot.end(), 0x38);
   const TCase cases[] = {
       {"black", Bytes(tape_loader::kScreenBytes, 0), true},
       {"noise in ink and paper of one colour", coloured, true},
@@ -473,11 +481,33 @@ TEST(ScreenChoice, BannersAreNotLoadingScreens) {
       {"a name in white on black", Lettered(13, 0x07), true},
       {"47 cells of letters on white", Lettered(47, 0x38), true},
       {"48 cells of letters on white", Lettered(48, 0x38), false},
+      {"black but for a white lower screen", blackButItsFoot, true},
+      {"a name on green over a white lower screen", nameOverItsFoot, true},
       {"a picture", loading::Picture(1), false},
       {"cells of colours alone", onlyColours, false},
+      {"a logo band on black", loading::LogoBand(), false},
   };
   for (const auto& [name, screen, banner] : cases)
     EXPECT_EQ(tape_loader::IsBanner(View(screen)), banner) << name;
+  // Lines of the ROM's characters: 96 cells of text, a banner where the
+  // ROM's font is known, a screen of 96 cells of something else where not.
+  const auto rom = Rom();
+  std::optional<std::span<const std::uint8_t>> font;
+  if (rom) {
+    font = std::span<const std::uint8_t>(rom->Bytes).subspan(0x3D00, 768);
+    Bytes text(tape_loader::kScreenBytes, 0);
+    std::fill(text.begin() + 6144, text.end(), 0x38);
+    for (int cell = 0; cell < 96; ++cell) {
+      const auto character = static_cast<std::size_t>(33 + cell % 90);
+      for (int line = 0; line < 8; ++line)
+        text[formula::BitmapOffset(cell % 32 * 8, cell / 32 * 16 + line)] =
+            (*font)[(character - 32) * 8 + static_cast<std::size_t>(line)];
+    }
+    EXPECT_TRUE(tape_loader::IsBanner(View(text), *font));
+    EXPECT_FALSE(tape_loader::IsBanner(View(text)));
+    EXPECT_FALSE(tape_loader::IsBanner(View(loading::LogoBand()), *font));
+    EXPECT_FALSE(tape_loader::IsBanner(View(loading::Picture(1)), *font));
+  }
 
   const std::set<std::string> banners = {
       "ianna-tiles_test.scr",
@@ -491,6 +521,10 @@ TEST(ScreenChoice, BannersAreNotLoadingScreens) {
       "z80/zesarux-extras-demo_msgs_hilow.z80",
       "z80/zesarux-extras-p16k.z80",
       "z80/zx-m8xxx-test.z80",
+      // A name on green but for a BASIC loader's white lower screen, and
+      // the 128's Tape Loader: both banners by the lower screen's rule.
+      "tzx/zesarux-max20_con_pantalla.tzx",
+      "szx/jsspeccy3-tape_128.szx",
   };
   const auto screens = CorpusScreens();
   if (screens.empty()) {
@@ -498,8 +532,13 @@ TEST(ScreenChoice, BannersAreNotLoadingScreens) {
               << real::ContainersAbsent() << "\n";
     return;
   }
-  for (const auto& [name, screen] : screens)
+  for (const auto& [name, screen] : screens) {
     EXPECT_EQ(tape_loader::IsBanner(View(screen)), banners.contains(name)) << name;
+    if (font) {
+      EXPECT_EQ(tape_loader::IsBanner(View(screen), *font), banners.contains(name))
+          << name;
+    }
+  }
 }
 
 constexpr TTime kSecond = tape_loader::kTStatesPerSecond;
@@ -591,6 +630,19 @@ TEST(ScreenChoice, PixelsThenColours) {
 }
 
 // ---- Made tapes on the Spectrum ------------------------------------------
+
+// How many bytes Screen differs by from the nearest of Screens.
+std::size_t BytesDifferingFromNearest(const Bytes& Screen,
+                                      const std::vector<Bytes>& Screens) {
+  std::size_t nearest = Screen.size();
+  for (const auto& other : Screens) {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < Screen.size() && i < other.size(); ++i)
+      differing += Screen[i] != other[i];
+    nearest = std::min(nearest, differing);
+  }
+  return nearest;
+}
 
 #define SKIP_WITHOUT_ROM()                                                            \
   do {                                                                                \
@@ -795,6 +847,27 @@ TEST(Spectrum, LoadCommandAsEachEditorTakesIt) {
                       {d},
                       {e},
                       {enter}}));
+}
+
+// Loaders that keep writing while their screen shows: a countdown that
+// rewrites a cell every frame, figures that move over the screen, a logo
+// band drawn on a black screen after it was cleared. Each shows its screen
+// for over a minute while the game loads, after a title shown for three
+// seconds: the screen is one of those it shows, with the countdown's digit
+// or the figures where they were. A black screen but for the strip along
+// its foot is none.
+TEST(Spectrum, LoadersThatKeepWriting) {
+  SKIP_WITHOUT_ROM();
+  for (const auto& tape : loading::WritingWhileShownTapes()) {
+    SCOPED_TRACE(tape.Name);
+    const auto loaded = LoadOn(*Rom(), tape.Name, tape.File);
+    ASSERT_EQ(loaded.Screen.has_value(), !tape.Screens.empty()) << loaded.Why;
+    if (!loaded.Screen) continue;
+    const Bytes shown(loaded.Screen->begin(), loaded.Screen->end());
+    EXPECT_NE(std::find(tape.Screens.begin(), tape.Screens.end(), shown),
+              tape.Screens.end())
+        << BytesDifferingFromNearest(shown, tape.Screens) << " bytes from the nearest";
+  }
 }
 
 // Without flash loading, the ROM reads every block edge by edge, and the

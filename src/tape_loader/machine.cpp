@@ -93,6 +93,7 @@ class TMachine {
   TTime TapeTime(TTime Clock) const { return Clock - playedFrom_ + skipped_; }
   void RunFrame();
   bool FlashLoadHere();
+  void WatchForAReset();
   void SkipEdgeLoopTurns(TTime FrameEnd);
   void TypeAndPlay();
 
@@ -207,9 +208,12 @@ void TMachine::RunFrame() {
         clock_ += static_cast<TTime>(taken);
         interrupted = true;
         ++interrupts_;
+        if (choice_ && choice_->Resetting())
+          choice_->Ready(memory_.Screen(), TapeTime(clock_));
         continue;
       }
     }
+    if (playing_) WatchForAReset();
     if (playing_ && options_.FlashLoading && FlashLoadHere()) continue;
     clock_ += Step();
     if (readPort_) {
@@ -218,6 +222,15 @@ void TMachine::RunFrame() {
     }
   }
   frameStart_ = end;
+}
+
+// A jump to the ROM's start resets the machine (protections do it on a
+// machine they refuse): the ROM tests its memory and starts again, and
+// takes its first interrupt when it is ready.
+void TMachine::WatchForAReset() {
+  if (z80ex_get_reg(cpu_, regPC) == 0 && z80ex_last_op_type(cpu_) == 0 &&
+      !choice_->Resetting())
+    choice_->Reset(TapeTime(clock_));
 }
 
 // Where the processor is about to enter the ROM's loading routine and the
@@ -254,7 +267,7 @@ void TMachine::TypeAndPlay() {
   if (typist_.LastPressDown() && !playing_) {
     playing_ = true;
     playedFrom_ = clock_;
-    choice_.emplace(memory_.Screen());
+    choice_.emplace(memory_.Screen(), memory_.Font());
   }
 }
 

@@ -53,6 +53,10 @@ class TMemory {
   // Whether the ROM paged in is the one with the tape routines, Sinclair
   // BASIC's (the 48K's, or the 128K's ROM 1).
   bool TapeRomIn() const { return model_ == TModel::Spectrum48 || rom_ == 1; }
+  // That ROM's character set: 96 characters of 8 bytes from 0x3D00.
+  std::span<const std::uint8_t> Font() const {
+    return std::span(roms_[model_ == TModel::Spectrum48 ? 0 : 1]).subspan(0x3D00, 768);
+  }
 
  private:
   void Map();

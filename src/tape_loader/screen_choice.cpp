@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace tape_loader {
 namespace {
@@ -11,8 +12,17 @@ namespace {
 constexpr std::size_t kMostOfAScreen = kBitmapBytes;
 constexpr std::size_t kAttributeCells = screen::kAttributeBytes;
 
-// More than a tenth of a screen's bytes.
+// More than a tenth of a screen's bytes, a half, or a sixty-fourth.
 bool MoreThanATenth(std::size_t Bytes) { return Bytes * 10 > kScreenBytes; }
+bool MoreThanAHalf(std::size_t Bytes) { return Bytes * 2 > kScreenBytes; }
+bool MoreThanASixtyFourth(std::size_t Bytes) { return Bytes * 64 > kScreenBytes; }
+// How long a screen that changes by no more than a sixty-fourth must stay
+// so to count, however it was drawn: longer than a countdown's second, and
+// a loader reading the screen edge by edge changes more in that time (the
+// ROM's speed writes 170 bytes a second; a sixty-fourth is 108).
+constexpr TTime kSettling = 2 * 3500000;
+// The rows of cells of the screen above a BASIC loader's lower screen.
+constexpr std::size_t kUpperCells = 22 * 32;
 
 using screen::BitmapRowOffset;
 
@@ -36,31 +46,84 @@ bool Structureless(std::uint64_t Neighbours, std::uint64_t NeighbourPairs,
   return neighbours * 10 >= strangers * 9 && neighbours * 10 <= strangers * 11;
 }
 
-}  // namespace
+// A cell's eight pixel bytes, the top one highest.
+std::uint64_t PixelsOf(std::span<const std::uint8_t, kScreenBytes> Screen,
+                       std::size_t Cell) {
+  std::uint64_t pixels = 0;
+  for (std::size_t y = Cell / 32 * 8; y < Cell / 32 * 8 + 8; ++y)
+    pixels = pixels << 8 | Screen[BitmapRowOffset(y) + Cell % 32];
+  return pixels;
+}
 
-bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen) {
-  // Cells of one colour only, by colour (bright black is black).
-  std::array<std::size_t, 16> plain{};
-  for (std::size_t cell = 0; cell < kAttributeCells; ++cell) {
-    const std::uint8_t attribute = Screen[kBitmapBytes + cell];
-    const int bright = attribute & 0x40 ? 8 : 0;
-    int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
-    ink = ink == 8 ? 0 : ink;
-    paper = paper == 8 ? 0 : paper;
-    bool hasInk = false, hasPaper = false;
-    const std::size_t row = cell / 32 * 8, column = cell % 32;
-    for (std::size_t y = row; y < row + 8; ++y) {
-      const std::uint8_t pixels = Screen[BitmapRowOffset(y) + column];
-      hasInk = hasInk || pixels != 0;
-      hasPaper = hasPaper || pixels != 0xFF;
+// The colour a cell shows alone (bright black is black), or -1 for a cell
+// that shows two.
+int PlainColour(std::span<const std::uint8_t, kScreenBytes> Screen, std::size_t Cell) {
+  const std::uint8_t attribute = Screen[kBitmapBytes + Cell];
+  const int bright = attribute & 0x40 ? 8 : 0;
+  int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
+  ink = ink == 8 ? 0 : ink;
+  paper = paper == 8 ? 0 : paper;
+  const std::uint64_t pixels = PixelsOf(Screen, Cell);
+  if (pixels == 0 || ink == paper) return paper;
+  if (pixels == ~std::uint64_t{0}) return ink;
+  return -1;
+}
+
+// The ROM's characters, as cells show them: each glyph and its inverse.
+class TGlyphs {
+ public:
+  explicit TGlyphs(std::span<const std::uint8_t> Font) {
+    for (std::size_t at = 0; at + 8 <= Font.size(); at += 8) {
+      std::uint64_t glyph = 0;
+      for (std::size_t line = 0; line < 8; ++line) glyph = glyph << 8 | Font[at + line];
+      if (glyph == 0) continue;  // the space is a plain cell
+      glyphs_.push_back(glyph);
+      glyphs_.push_back(~glyph);
     }
-    if (!hasInk || ink == paper)
-      ++plain[static_cast<std::size_t>(paper)];
-    else if (!hasPaper)
-      ++plain[static_cast<std::size_t>(ink)];
+    std::sort(glyphs_.begin(), glyphs_.end());
+  }
+  bool Has(std::uint64_t Pixels) const {
+    return std::binary_search(glyphs_.begin(), glyphs_.end(), Pixels);
+  }
+
+ private:
+  std::vector<std::uint64_t> glyphs_;
+};
+
+// Whether all but fewer than one in sixteen of the first Cells cells show
+// one and the same colour and nothing else, or a character of the ROM's.
+bool PlainButAFew(std::span<const std::uint8_t, kScreenBytes> Screen, std::size_t Cells,
+                  const TGlyphs& Glyphs) {
+  std::array<std::size_t, 16> plain{};
+  std::size_t text = 0;
+  for (std::size_t cell = 0; cell < Cells; ++cell) {
+    if (const int colour = PlainColour(Screen, cell); colour >= 0)
+      ++plain[static_cast<std::size_t>(colour)];
+    else
+      text += Glyphs.Has(PixelsOf(Screen, cell));
   }
   const std::size_t commonest = *std::max_element(plain.begin(), plain.end());
-  return (kAttributeCells - commonest) * 16 < kAttributeCells;
+  return (Cells - commonest - text) * 16 < Cells;
+}
+
+// Whether two screens differ only in their two lowest rows of cells, where
+// the ROM prints its reports and a loader's name.
+bool DifferOnlyInTheLowerScreen(std::span<const std::uint8_t, kScreenBytes> A,
+                                std::span<const std::uint8_t, kScreenBytes> B) {
+  for (std::size_t y = 0; y < 176; ++y)
+    for (std::size_t x = 0; x < 32; ++x)
+      if (A[BitmapRowOffset(y) + x] != B[BitmapRowOffset(y) + x]) return false;
+  return std::equal(A.begin() + kBitmapBytes, A.begin() + kBitmapBytes + kUpperCells,
+                    B.begin() + kBitmapBytes);
+}
+
+}  // namespace
+
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
+              std::span<const std::uint8_t> Font) {
+  const TGlyphs glyphs(Font);
+  return PlainButAFew(Screen, kAttributeCells, glyphs) ||
+         PlainButAFew(Screen, kUpperCells, glyphs);
 }
 
 bool IsNoise(std::span<const std::uint8_t, kScreenBytes> Screen) {
@@ -88,8 +151,11 @@ std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
   return differing;
 }
 
-TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start) {
+TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start,
+                             std::span<const std::uint8_t> Font)
+    : font_(Font.begin(), Font.end()) {
   std::copy(Start.begin(), Start.end(), start_.begin());
+  last_ = settled_ = start_;
 }
 
 void TScreenChoice::CloseCurrent(TTime Now) {
@@ -100,12 +166,35 @@ void TScreenChoice::CloseCurrent(TTime Now) {
 }
 
 bool TScreenChoice::IsAPicture(std::span<const std::uint8_t, kScreenBytes> Shown) const {
-  return !IsBanner(Shown) && MoreThanATenth(BytesDiffering(Shown, start_)) &&
+  return !IsBanner(Shown, font_) && MoreThanATenth(BytesDiffering(Shown, start_)) &&
          !IsNoise(Shown);
+}
+
+// Shown is the screen shown from Since, as it stands now.
+void TScreenChoice::Show(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Since,
+                         TTime Now, bool PixelsOnly) {
+  CloseCurrent(Now);
+  current_ = TShown{};
+  std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
+  current_->Since = Since;
+  current_->PixelsOnly = PixelsOnly;
+  std::copy(Shown.begin(), Shown.end(), last_.begin());
+  lastSince_ = Now;
+}
+
+// Whether Shown still shows the current screen: it differs from it by at
+// most a tenth, or it changed by at most a tenth since the last frame and
+// differs by at most a half.
+bool TScreenChoice::StillShowing(
+    std::span<const std::uint8_t, kScreenBytes> Shown) const {
+  const std::size_t fromCurrent = BytesDiffering(Shown, current_->Screen);
+  if (!MoreThanATenth(fromCurrent)) return true;
+  return !MoreThanAHalf(fromCurrent) && !MoreThanATenth(BytesDiffering(Shown, last_));
 }
 
 void TScreenChoice::EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown,
                                TTime Now) {
+  if (resetting_) return;
   const bool whole = bitmapWritten_ + coloursWritten_ >= kMostOfAScreen;
   // The colours of a picture whose pixels came before, most of them.
   const bool colours = ColouringPixels() && coloursWritten_ * 2 >= kAttributeCells;
@@ -120,22 +209,68 @@ void TScreenChoice::EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown
   if (colours && current_ && current_->PixelsOnly) {
     std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
     current_->PixelsOnly = false;
+    current_->LongestStood = 0;
     return;
   }
   // The same picture drawn again goes on being shown.
   if (current_ && !MoreThanATenth(BytesDiffering(Shown, current_->Screen))) return;
+  Show(Shown, Now, Now, pixelsOnly);
+}
+
+// Of the screens the current one showed, the one that stood unchanged
+// longest is the one it gives: a countdown's digit, the figures where they
+// stood longest; but not for what the ROM printed below it (a report
+// after the picture loaded), which is the ROM's, not the picture's.
+void TScreenChoice::Stood(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  if (!std::equal(Shown.begin(), Shown.end(), last_.begin())) {
+    std::copy(Shown.begin(), Shown.end(), last_.begin());
+    lastSince_ = Now;
+    return;
+  }
+  if (!current_ || current_->PixelsOnly || Now - lastSince_ <= current_->LongestStood)
+    return;
+  current_->LongestStood = Now - lastSince_;
+  if (!DifferOnlyInTheLowerScreen(Shown, current_->Screen))
+    std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
+}
+
+// A picture that changed by no more than a sixty-fourth for two seconds
+// counts from when it settled, though no one burst drew most of it: a logo
+// band drawn on a cleared screen, a picture that a countdown rewrites.
+void TScreenChoice::Settle(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  // A screen that code is still drawing (bytes it had not written yet) has
+  // not settled, though the bytes be those it held.
+  if (wroteLately_ || MoreThanASixtyFourth(BytesDiffering(Shown, settled_))) {
+    std::copy(Shown.begin(), Shown.end(), settled_.begin());
+    settledSince_ = Now;
+    return;
+  }
+  if (!current_ && Now - settledSince_ >= kSettling && IsAPicture(Shown))
+    Show(Shown, settledSince_, Now, false);
+}
+
+void TScreenChoice::Reset(TTime Now) {
   CloseCurrent(Now);
-  current_ = TShown{};
-  std::copy(Shown.begin(), Shown.end(), current_->Screen.begin());
-  current_->Since = Now;
-  current_->PixelsOnly = pixelsOnly;
+  resetting_ = true;
+}
+
+void TScreenChoice::Ready(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  resetting_ = false;
+  written_.fill(false);
+  bitmapWritten_ = coloursWritten_ = 0;
+  wroteLately_ = pixelsBefore_ = false;
+  std::copy(Shown.begin(), Shown.end(), last_.begin());
+  std::copy(Shown.begin(), Shown.end(), settled_.begin());
+  lastSince_ = settledSince_ = Now;
 }
 
 void TScreenChoice::Frame(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now) {
+  if (resetting_) return;
   // A picture being coloured is judged when its colours are in.
   const bool colouring = current_ && current_->PixelsOnly && ColouringPixels();
-  if (current_ && !colouring && MoreThanATenth(BytesDiffering(Shown, current_->Screen)))
-    CloseCurrent(Now);
+  if (current_ && !colouring && !StillShowing(Shown)) CloseCurrent(Now);
+  Stood(Shown, Now);
+  Settle(Shown, Now);
   if (!wroteLately_) EndOfBurst(Shown, Now);
   wroteLately_ = false;
 }

@@ -1,9 +1,13 @@
 // Which of the screens that a loading tape shows is its loading screen: the
 // one shown longest. A screen counts when one tape block, or one burst of
 // code, wrote most of the screen's memory (or its colours, right after a
-// burst that wrote only its pixels), the picture fills the screen and is
-// not noise, and it differs from the screen the tape started on; it is
-// shown until more than a tenth of its bytes change.
+// burst that wrote only its pixels), or when it stays almost unchanged for
+// two seconds however it was drawn; and the picture fills the screen and
+// is not noise, and it differs from the screen the tape started on. It is
+// shown while it changes little: until more than a tenth of its bytes
+// change at once, or half of them in all (figures that move over it, a
+// countdown in a few cells, go on showing it). Of what it showed, the
+// screen that stood unchanged longest is the one given.
 #pragma once
 
 #include <array>
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "screen.h"
 #include "tape_player.h"
@@ -23,8 +28,14 @@ using TScreen = std::array<std::uint8_t, kScreenBytes>;
 
 // Whether all but a few of a screen's cells show one and the same colour
 // and nothing else, as a blank screen, a name printed on black or a prompt
-// at its foot do: fewer than one cell in sixteen shows anything else.
-bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen);
+// at its foot do: fewer than one cell in sixteen shows anything else, of
+// the whole screen or of all but its two lowest rows (where a BASIC
+// loader leaves its lower screen, in a colour of its own). Cells that show
+// a character of Font (the ROM's: 8 bytes a character) are text, which
+// makes no picture: lines of text printed by the ROM on a plain screen, the
+// 128's Tape Loader among them.
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
+              std::span<const std::uint8_t> Font = {});
 // Whether a screen looks like noise: its rows of pixels are no more alike
 // than rows far apart, as in random bytes, or code or packed data shown as
 // a screen. In any picture, neighbouring rows are far more alike.
@@ -35,14 +46,17 @@ std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
 
 class TScreenChoice {
  public:
-  explicit TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start);
+  // Start: the screen the tape started on; Font: the ROM's characters.
+  explicit TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start,
+                         std::span<const std::uint8_t> Font = {});
 
-  // A byte of the screen's memory (0 to 6911) was written.
+  // A byte of the screen's memory (0 to 6911) was written. Only a byte
+  // that the burst has not written yet keeps the burst going: code that
+  // rewrites a few cells every frame (a countdown) does not.
   void Wrote(std::size_t Offset) {
-    if (!written_[Offset]) {
-      written_[Offset] = true;
-      ++(Offset < kBitmapBytes ? bitmapWritten_ : coloursWritten_);
-    }
+    if (written_[Offset]) return;
+    written_[Offset] = true;
+    ++(Offset < kBitmapBytes ? bitmapWritten_ : coloursWritten_);
     wroteLately_ = true;
   }
   // The machine showed another screen (the 128K's memory port switched
@@ -53,6 +67,13 @@ class TScreenChoice {
   // A burst of writing ended (a tape block began, or a frame passed with
   // no write): what it drew may be a screen.
   void EndOfBurst(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
+  // The machine was reset (its code jumped to the ROM's start): what the
+  // ROM shows until it is ready again (its memory test's fills) is none of
+  // the tape's; the screen shown until then is shown no longer.
+  void Reset(TTime Now);
+  // The ROM is ready again after a reset.
+  void Ready(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
+  bool Resetting() const { return resetting_; }
   // A frame ended with Shown on screen.
   void Frame(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
   // The screen shown longest up to Now, if any counted.
@@ -64,8 +85,14 @@ class TScreenChoice {
     TScreen Screen{};
     TTime Since = 0, For = 0;
     bool PixelsOnly = false;  // drawn by a burst that wrote few of its colours
+    TTime LongestStood = 0;   // how long Screen stood unchanged
   };
+  void Show(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Since, TTime Now,
+            bool PixelsOnly);
   void CloseCurrent(TTime Now);
+  bool StillShowing(std::span<const std::uint8_t, kScreenBytes> Shown) const;
+  void Stood(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
+  void Settle(std::span<const std::uint8_t, kScreenBytes> Shown, TTime Now);
   bool IsAPicture(std::span<const std::uint8_t, kScreenBytes> Shown) const;
   // Whether the burst so far writes the colours of a picture whose pixels
   // the burst before it wrote.
@@ -74,6 +101,7 @@ class TScreenChoice {
   }
 
   TScreen start_;
+  std::vector<std::uint8_t> font_;
   std::array<bool, kScreenBytes> written_{};
   // Distinct bytes the burst wrote, of the pixels and of the colours.
   std::size_t bitmapWritten_ = 0, coloursWritten_ = 0;
@@ -81,7 +109,14 @@ class TScreenChoice {
   // colours: a loader that puts the picture in, in two passes.
   bool pixelsBefore_ = false;
   bool wroteLately_ = false;
+  bool resetting_ = false;
   std::optional<TShown> current_, longest_;
+  // The screen at the last frame, and since when it stood unchanged.
+  TScreen last_{};
+  TTime lastSince_ = 0;
+  // The screen as it settled, and since when it changed little from it.
+  TScreen settled_{};
+  TTime settledSince_ = 0;
 };
 
 }  // namespace tape_loader

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -905,9 +906,10 @@ inline Bytes TurnsInBank(const Bytes& picture, std::uint8_t bank) {
   Bytes code = Page(kRom1 | bank);
   // LD HL,32832 (the loop); LD DE,0xC000; LD BC,its length; LDIR;
   // CALL 0xC000; LD (33024),HL: over the picture; LD HL,33024.
-  made::Append(code, Bytes{0x21, 0x40, 0x80, 0x11, 0x00, 0xC0, 0x01,
-                           std::uint8_t(count.size()), 0x00, 0xED, 0xB0, 0xCD, 0x00, 0xC0,
-                           0x22, 0x00, 0x81, 0x21, 0x00, 0x81});
+  made::Append(code,
+               Bytes{0x21, 0x40, 0x80, 0x11, 0x00, 0xC0, 0x01, std::uint8_t(count.size()),
+                     0x00, 0xED, 0xB0, 0xCD, 0x00, 0xC0, 0x22, 0x00,
+                     0x81, 0x21, 0x00, 0x81});
   // LD DE,16384; LD BC,6912; LDIR; JR $.
   made::Append(code, Bytes{0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED, 0xB0, 0x18, 0xFE});
   code = CodeWith(code, 64, count);
@@ -933,6 +935,272 @@ inline std::vector<TRomTape> RomTapes() {
       {"says-it-needs-a-128k.tzx", RefusesA48K(picture, Picture(5)), Picture(5),
        Picture(5), picture},
       {"shadow-screen.tap", ShadowScreen(picture), std::nullopt, std::nullopt, picture},
+  };
+}
+
+// ---- Loaders that keep writing while their screen shows ------------------
+
+// A BASIC loader, code at 32768, and the game: a headerless block of 20000
+// bytes that nothing reads, which plays for 78 s.
+inline Bytes WithTheGame(const Bytes& code) {
+  std::vector<Bytes> tape;
+  Add(tape, Program({LoadCode(), RandomizeUsr(32768)}));
+  Add(tape, CodeFile(32768, code));
+  tape.push_back(made::Data(Bytes(20000, 0)));
+  return made::Tap(tape);
+}
+
+// LD B,Frames; wait: HALT; DJNZ wait.
+inline Bytes WaitFrames(std::uint8_t frames) { return {0x06, frames, 0x76, 0x10, 0xFD}; }
+
+// Code at 32768 that unpacks a title (Title) and shows it for three
+// seconds, then unpacks the loading screen and, frame after frame while the
+// game loads, rewrites the top left cell with a countdown's digit: one
+// glyph for a second, then another. Each frame writes the screen, so a
+// burst of writing never ends while the tape plays.
+inline constexpr std::uint8_t kCountdownGlyphs[] = {0x3C, 0x18};
+inline Bytes CountsDown(const Bytes& title, const Bytes& picture) {
+  const Bytes packedTitle = RunLengths(title);
+  constexpr unsigned kData = 32768 + 128;
+  Bytes code = UnpackToTheScreen(kData);
+  made::Append(code, WaitFrames(150));
+  made::Append(code,
+               UnpackToTheScreen(kData + static_cast<unsigned>(packedTitle.size())));
+  made::Append(code,
+               Bytes{
+                   0x0E, kCountdownGlyphs[0],  //        LD C,glyph
+                   0x06, 50,                   // loop:  LD B,50
+                   0x76,                       // frame: HALT
+                   0x21, 0x00,
+                   0x40,        //        LD HL,16384: the cell
+                   0x79,        //        LD A,C
+                   0xC5,        //        PUSH BC
+                   0x06, 0x08,  //        LD B,8
+                   0x77,        // line:  LD (HL),A
+                   0x24,        //        INC H
+                   0x10, 0xFC,  //        DJNZ line
+                   0xC1,        //        POP BC
+                   0x10, 0xF1,  //        DJNZ frame
+                   0x79,        //        LD A,C
+                   0xEE, kCountdownGlyphs[0] ^ kCountdownGlyphs[1],  // XOR: the other
+                   0x4F,                                             //        LD C,A
+                   0x18, 0xE9,                                       //        JR loop
+               });
+  Bytes data = packedTitle;
+  made::Append(data, RunLengths(picture));
+  return WithTheGame(CodeWith(code, 128, data));
+}
+// The screens it shows for a second each: the picture with either glyph.
+inline std::vector<Bytes> CountdownScreens(const Bytes& picture) {
+  std::vector<Bytes> screens;
+  for (const std::uint8_t glyph : kCountdownGlyphs) {
+    Bytes screen = picture;
+    for (int line = 0; line < 8; ++line) screen[formula::BitmapOffset(0, line)] = glyph;
+    screens.push_back(screen);
+  }
+  return screens;
+}
+
+// Where the figures of Animated start, and how far they go: A in the
+// screen's middle third from column 2 to 12 and back, B in its bottom third
+// from column 20 to 10 and back, each 10 columns of 64 lines: 640 bytes
+// inverted, under a tenth of the screen, both together over it.
+inline constexpr unsigned kFigureA = 0x4802, kFigureB = 0x5014, kFigureSteps = 10;
+// Inverts a figure at HL into Screen, as the code's XOR does.
+inline void InvertFigure(Bytes& screen, unsigned at) {
+  for (unsigned line = 0; line < 64; ++line)
+    for (unsigned column = 0; column < 10; ++column) {
+      auto& byte = screen[at - 0x4000 + line * 32 + column];
+      byte = static_cast<std::uint8_t>(~byte);
+    }
+}
+
+// Code at 32768 that shows a title for three seconds, then unpacks the
+// loading screen and draws two figures over it, which move a column every
+// 60 frames, to and fro, while the game loads: a frame inverts a figure at
+// most, so no frame changes a tenth of the screen, but the figures
+// together differ from the screen alone by more than that.
+inline Bytes Animated(const Bytes& title, const Bytes& picture) {
+  constexpr unsigned kMove = 32768 + 96, kMoves = 32768 + 160, kInvert = 32768 + 192;
+  constexpr unsigned kData = 32768 + 256, kPositionA = 0x9000, kPositionB = 0x9002;
+  const auto lo = [](unsigned word) { return static_cast<std::uint8_t>(word & 0xFF); };
+  const auto hi = [](unsigned word) { return static_cast<std::uint8_t>(word >> 8); };
+  const Bytes packedTitle = RunLengths(title);
+  Bytes main = UnpackToTheScreen(kData);
+  made::Append(main, WaitFrames(150));
+  made::Append(main,
+               UnpackToTheScreen(kData + static_cast<unsigned>(packedTitle.size())));
+  made::Append(
+      main,
+      Bytes{
+          0x21,       lo(kFigureA),   hi(kFigureA),                    // LD HL,A's place
+          0x22,       lo(kPositionA), hi(kPositionA),                  // LD (A),HL
+          0x21,       lo(kFigureB),   hi(kFigureB),                    // LD HL,B's place
+          0x22,       lo(kPositionB), hi(kPositionB),                  // LD (B),HL
+          0x76,       0x2A,           lo(kPositionA), hi(kPositionA),  // HALT; LD HL,(A)
+          0xCD,       lo(kInvert),    hi(kInvert),                     // CALL invert
+          0x76,       0x2A,           lo(kPositionB), hi(kPositionB),  // HALT; LD HL,(B)
+          0xCD,       lo(kInvert),    hi(kInvert),                     // CALL invert
+          0x16,       0x01,           0xCD,           lo(kMoves),
+          hi(kMoves),  // loop: LD D,1; CALL moves
+          0x16,       0xFF,           0xCD,           lo(kMoves),
+          hi(kMoves),        // LD D,-1; CALL moves
+          0x18,       0xF4,  // JR loop
+      });
+  // move: each figure off where it is, on a column on (A by D, B by -D),
+  // each inversion in a frame of its own.
+  const auto invertAt = [&](unsigned position) {
+    return Bytes{0x2A,        lo(position), hi(position),  // LD HL,(position)
+                 0xD5,        0x76,         0xCD,
+                 lo(kInvert), hi(kInvert),  0xD1};  // PUSH DE; HALT; CALL; POP DE
+  };
+  const auto step = [&](unsigned position, std::uint8_t addOrSub) {
+    Bytes bytes = invertAt(position);
+    made::Append(bytes, Bytes{0x2A, lo(position), hi(position),  // LD HL,(position)
+                              0x7D, addOrSub, 0x6F,  // LD A,L; ADD/SUB D; LD L,A
+                              0x22, lo(position), hi(position)});  // LD (position),HL
+    made::Append(bytes, invertAt(position));
+    return bytes;
+  };
+  Bytes move = step(kPositionA, 0x82);         // ADD A,D
+  made::Append(move, step(kPositionB, 0x92));  // SUB D
+  move.push_back(0xC9);                        // RET
+  const Bytes moves = {
+      0x06, kFigureSteps,             //        LD B,steps
+      0xC5,                           // m:     PUSH BC
+      0x06, 60,                       //        LD B,60
+      0x76,                           // w:     HALT
+      0x10, 0xFD,                     //        DJNZ w
+      0xCD, lo(kMove),    hi(kMove),  //  CALL move
+      0xC1,                           //  POP BC
+      0x10, 0xF4,                     //  DJNZ m
+      0xC9,                           //  RET
+  };
+  const Bytes invert = {
+      0x0E, 64,          //        LD C,64: lines
+      0xE5,              // row:   PUSH HL
+      0x06, 10,          //        LD B,10: columns
+      0x7E,              // col:   LD A,(HL)
+      0x2F,              //        CPL
+      0x77,              //        LD (HL),A
+      0x23,              //        INC HL
+      0x10, 0xFA,        //        DJNZ col
+      0xE1,              //        POP HL
+      0x11, 0x20, 0x00,  //        LD DE,32: the next line of the third
+      0x19,              //        ADD HL,DE
+      0x0D,              //        DEC C
+      0x20, 0xEF,        //        JR NZ,row
+      0xC9,              //        RET
+  };
+  if (main.size() > 96 || move.size() > 64 || moves.size() > 32 || invert.size() > 64)
+    throw std::logic_error("the animation's code overlaps");
+  Bytes code = CodeWith(main, 96, move);
+  code = CodeWith(code, 160, moves);
+  code = CodeWith(code, 192, invert);
+  Bytes data = packedTitle;
+  made::Append(data, RunLengths(picture));
+  return WithTheGame(CodeWith(code, 256, data));
+}
+// The screens it shows for 60 frames each: both figures, to and fro.
+inline std::vector<Bytes> AnimatedScreens(const Bytes& picture) {
+  std::vector<Bytes> screens;
+  for (unsigned step = 0; step <= kFigureSteps; ++step) {
+    Bytes screen = picture;
+    InvertFigure(screen, kFigureA + step);
+    InvertFigure(screen, kFigureB - step);
+    screens.push_back(screen);
+  }
+  return screens;
+}
+
+// A logo band across a black screen: four rows of cells, each of ink and
+// paper of two colours, the rest black.
+inline Bytes LogoBand() {
+  Bytes screen(formula::kScreenBytes, 0);
+  for (int row = 8; row < 12; ++row)
+    for (int column = 0; column < 32; ++column) {
+      for (int line = 1; line < 7; ++line)
+        screen[formula::BitmapOffset(column * 8, row * 8 + line)] = 0x3C;
+      screen[formula::kBitmapBytes + static_cast<std::size_t>(row * 32 + column)] =
+          static_cast<std::uint8_t>(0x40 | ((column + 4) & 7) << 3 | (column & 7));
+    }
+  return screen;
+}
+
+// Code at 32768 that shows a title for three seconds, clears the screen to
+// black, and a second later draws a logo band across it, which stays while
+// the game loads: no burst writes most of the screen but the clearing.
+inline Bytes LogoBandOnBlack(const Bytes& title) {
+  Bytes code = UnpackToTheScreen(32768 + 128);
+  made::Append(code, WaitFrames(150));
+  made::Append(code, Bytes{
+                         0x21, 0x00, 0x40, 0x11, 0x01, 0x40,  // LD HL,16384; LD DE,16385
+                         0x01, 0xFF, 0x1A, 0x36, 0x00,        // LD BC,6911; LD (HL),0
+                         0xED, 0xB0,                          // LDIR: black
+                     });
+  made::Append(code, WaitFrames(50));
+  made::Append(code, Bytes{
+                         0x21, 0x00, 0x49,  //        LD HL,0x4900: line 1 of row 8
+                         0x0E, 0x06,        //        LD C,6: lines
+                         0xE5,              // line:  PUSH HL
+                         0x06, 0x80,        //        LD B,128: rows 8 to 11
+                         0x36, 0x3C,        // fill:  LD (HL),0x3C
+                         0x23,              //        INC HL
+                         0x10, 0xFB,        //        DJNZ fill
+                         0xE1,              //        POP HL
+                         0x24,              //        INC H: the next line
+                         0x0D,              //        DEC C
+                         0x20, 0xF3,        //        JR NZ,line
+                         0x21, 0x00, 0x59,  //        LD HL,0x5900: row 8's colours
+                         0x06, 0x80,        //        LD B,128
+                         0x0E, 0x00,        //        LD C,0: the column
+                         0x79,              // cell:  LD A,C
+                         0xE6, 0x07,        //        AND 7: ink
+                         0x5F,              //        LD E,A
+                         0xC6, 0x04,        //        ADD A,4
+                         0xE6, 0x07,        //        AND 7: paper
+                         0x07, 0x07, 0x07,  //        RLCA x 3
+                         0xB3,              //        OR E
+                         0xF6, 0x40,        //        OR 0x40: bright
+                         0x77,              //        LD (HL),A
+                         0x23,              //        INC HL
+                         0x0C,              //        INC C
+                         0x10, 0xED,        //        DJNZ cell
+                         0x18, 0xFE,        //        JR $
+                     });
+  return WithTheGame(CodeWith(code, 128, RunLengths(title)));
+}
+
+// Code at 32768 that clears the screen to black but for the strip along
+// its foot, two rows of white, as a BASIC loader leaves its lower screen,
+// and shows it while the game loads: no picture.
+inline Bytes BlackButItsFoot() {
+  return WithTheGame({
+      0x21, 0x00, 0x40, 0x11, 0x01, 0x40,  // LD HL,16384; LD DE,16385
+      0x01, 0xFF, 0x1A, 0x36, 0x00,        // LD BC,6911; LD (HL),0
+      0xED, 0xB0,                          // LDIR: black
+      0x21, 0xC0, 0x5A, 0x11, 0xC1, 0x5A,  // LD HL,0x5AC0: row 22; LD DE,0x5AC1
+      0x01, 0x3F, 0x00, 0x36, 0x38,        // LD BC,63; LD (HL),0x38: white
+      0xED, 0xB0,                          // LDIR
+      0x18, 0xFE,                          // JR $
+  });
+}
+
+// A made tape whose loading screen may be any of several: each is shown
+// for a second or more (nothing for none).
+struct TAnyOfTape {
+  std::string Name;
+  Bytes File;
+  std::vector<Bytes> Screens;
+};
+
+inline std::vector<TAnyOfTape> WritingWhileShownTapes() {
+  const Bytes picture = Picture(6), title = Picture(3);
+  return {
+      {"counts-down.tap", CountsDown(title, picture), CountdownScreens(picture)},
+      {"animated.tap", Animated(title, picture), AnimatedScreens(picture)},
+      {"logo-band.tap", LogoBandOnBlack(title), {LogoBand()}},
+      {"no-screen-black-but-its-foot.tap", BlackButItsFoot(), {}},
   };
 }
 
