@@ -7,9 +7,11 @@
 // a disk. With --bench, files of the sizes users keep, for the benchmark:
 // a 48K snapshot, a tape of about 50 KB, a +3 disk of about 200 KB and a
 // full TR-DOS disk (640 KB) with the screen far into it. With --art, one
-// file of each of the art scene's formats.
+// file of each of the art scene's formats. With --rom-tapes, the tapes made
+// for Sinclair's ROMs and the 128K.
 // Usage: make_containers FOLDER
 //        make_containers --art FOLDER
+//        make_containers --rom-tapes FOLDER
 //        make_containers --plus3dos FILE
 //        make_containers --bench FOLDER
 #include <fstream>
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
     for (const art::File& file : art::OneOfEach()) Write(argv[2], file.name, file.bytes);
     return 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--rom-tapes") {
+    for (const auto& romTape : loading::RomTapes()) Write(argv[2], romTape.Name, romTape.File);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--bench") {
     WriteForTheBenchmark(argv[2], screen);
     return 0;
@@ -107,6 +113,8 @@ int main(int argc, char** argv) {
   Write(folder, "no-screen-basic.tap", made::Tap({tape[0], tape[1]}));
   // Tapes whose screen only a running Spectrum shows, or none.
   for (const auto& loadingTape : loading::LoadingTapes())
+    Write(folder, loadingTape.Name, loadingTape.File);
+  for (const auto& loadingTape : loading::WritingWhileShownTapes())
     Write(folder, loadingTape.Name, loadingTape.File);
   Write(folder, "no-screen-boots-its-loader.dsk",
         made::Plus3Dsk(

@@ -861,12 +861,13 @@ TEST(Spectrum, LoadersThatKeepWriting) {
   for (const auto& tape : loading::WritingWhileShownTapes()) {
     SCOPED_TRACE(tape.Name);
     const auto loaded = LoadOn(*Rom(), tape.Name, tape.File);
-    ASSERT_EQ(loaded.Screen.has_value(), !tape.Screens.empty()) << loaded.Why;
+    ASSERT_EQ(loaded.Screen.has_value(), tape.Screen.has_value()) << loaded.Why;
     if (!loaded.Screen) continue;
     const Bytes shown(loaded.Screen->begin(), loaded.Screen->end());
-    EXPECT_NE(std::find(tape.Screens.begin(), tape.Screens.end(), shown),
-              tape.Screens.end())
-        << BytesDifferingFromNearest(shown, tape.Screens) << " bytes from the nearest";
+    std::vector<Bytes> right = tape.AlsoRight;
+    right.push_back(*tape.Screen);
+    EXPECT_TRUE(tape.Right(shown))
+        << BytesDifferingFromNearest(shown, right) << " bytes from the nearest";
   }
 }
 

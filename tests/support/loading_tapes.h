@@ -5,6 +5,7 @@
 // code, written out below byte by byte with its assembly beside it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -950,6 +951,15 @@ inline Bytes WithTheGame(const Bytes& code) {
   return made::Tap(tape);
 }
 
+// Code that clears the whole screen to black: 6912 zeros.
+inline Bytes ClearToBlack() {
+  return {
+      0x21, 0x00, 0x40, 0x11, 0x01, 0x40,  // LD HL,16384; LD DE,16385
+      0x01, 0xFF, 0x1A, 0x36, 0x00,        // LD BC,6911; LD (HL),0
+      0xED, 0xB0,                          // LDIR
+  };
+}
+
 // LD B,Frames; wait: HALT; DJNZ wait.
 inline Bytes WaitFrames(std::uint8_t frames) { return {0x06, frames, 0x76, 0x10, 0xFD}; }
 
@@ -1133,11 +1143,7 @@ inline Bytes LogoBand() {
 inline Bytes LogoBandOnBlack(const Bytes& title) {
   Bytes code = UnpackToTheScreen(32768 + 128);
   made::Append(code, WaitFrames(150));
-  made::Append(code, Bytes{
-                         0x21, 0x00, 0x40, 0x11, 0x01, 0x40,  // LD HL,16384; LD DE,16385
-                         0x01, 0xFF, 0x1A, 0x36, 0x00,        // LD BC,6911; LD (HL),0
-                         0xED, 0xB0,                          // LDIR: black
-                     });
+  made::Append(code, ClearToBlack());
   made::Append(code, WaitFrames(50));
   made::Append(code, Bytes{
                          0x21, 0x00, 0x49,  //        LD HL,0x4900: line 1 of row 8
@@ -1175,41 +1181,49 @@ inline Bytes LogoBandOnBlack(const Bytes& title) {
 // its foot, two rows of white, as a BASIC loader leaves its lower screen,
 // and shows it while the game loads: no picture.
 inline Bytes BlackButItsFoot() {
-  return WithTheGame({
-      0x21, 0x00, 0x40, 0x11, 0x01, 0x40,  // LD HL,16384; LD DE,16385
-      0x01, 0xFF, 0x1A, 0x36, 0x00,        // LD BC,6911; LD (HL),0
-      0xED, 0xB0,                          // LDIR: black
-      0x21, 0xC0, 0x5A, 0x11, 0xC1, 0x5A,  // LD HL,0x5AC0: row 22; LD DE,0x5AC1
-      0x01, 0x3F, 0x00, 0x36, 0x38,        // LD BC,63; LD (HL),0x38: white
-      0xED, 0xB0,                          // LDIR
-      0x18, 0xFE,                          // JR $
-  });
+  Bytes code = ClearToBlack();
+  made::Append(
+      code, Bytes{
+                0x21, 0xC0, 0x5A, 0x11, 0xC1, 0x5A,  // LD HL,0x5AC0: row 22; LD DE,0x5AC1
+                0x01, 0x3F, 0x00, 0x36, 0x38,        // LD BC,63; LD (HL),0x38: white
+                0xED, 0xB0,                          // LDIR
+                0x18, 0xFE,                          // JR $
+            });
+  return WithTheGame(code);
 }
 
-// A made tape whose loading screen may be any of several: each is shown
-// for a second or more (nothing for none).
-struct TAnyOfTape {
-  std::string Name;
-  Bytes File;
-  std::vector<Bytes> Screens;
-};
-
-inline std::vector<TAnyOfTape> WritingWhileShownTapes() {
-  const Bytes picture = Picture(6), title = Picture(3);
-  return {
-      {"counts-down.tap", CountsDown(title, picture), CountdownScreens(picture)},
-      {"animated.tap", Animated(title, picture), AnimatedScreens(picture)},
-      {"logo-band.tap", LogoBandOnBlack(title), {LogoBand()}},
-      {"no-screen-black-but-its-foot.tap", BlackButItsFoot(), {}},
-  };
-}
-
-// A made tape, what the thumbnail must show (nothing for none), and why.
+// A made tape, what the thumbnail must show (nothing for none), and why;
+// for a tape that shows several screens for a second or more each, the
+// others that are right too.
 struct TLoadingTape {
   std::string Name;
   Bytes File;
   std::optional<Bytes> Screen;
+  std::vector<Bytes> AlsoRight = {};
+  // Whether Shown is one of the screens that are right.
+  bool Right(const Bytes& Shown) const {
+    return Screen == Shown ||
+           std::find(AlsoRight.begin(), AlsoRight.end(), Shown) != AlsoRight.end();
+  }
 };
+
+// A tape whose every screen in Screens is right (none: no screen).
+inline TLoadingTape AnyOf(std::string Name, Bytes File, std::vector<Bytes> Screens) {
+  if (Screens.empty()) return {std::move(Name), std::move(File), std::nullopt};
+  Bytes first = Screens.front();
+  Screens.erase(Screens.begin());
+  return {std::move(Name), std::move(File), std::move(first), std::move(Screens)};
+}
+
+inline std::vector<TLoadingTape> WritingWhileShownTapes() {
+  const Bytes picture = Picture(6), title = Picture(3);
+  return {
+      AnyOf("counts-down.tap", CountsDown(title, picture), CountdownScreens(picture)),
+      AnyOf("animated.tap", Animated(title, picture), AnimatedScreens(picture)),
+      {"logo-band.tap", LogoBandOnBlack(title), LogoBand()},
+      {"no-screen-black-but-its-foot.tap", BlackButItsFoot(), std::nullopt},
+  };
+}
 
 inline std::vector<TLoadingTape> LoadingTapes() {
   const Bytes picture = Picture(0), other = Picture(3);
