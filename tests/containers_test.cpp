@@ -78,6 +78,16 @@ std::vector<TapeCase> TapeCases(const Bytes& first, const Bytes& second) {
        {made::Header(3, "screen", 6912, 16384), made::Data(odd)},
        -1},
       {"a screen's bytes with a header's flag", {made::TapeBlock(0x00, first)}, -1},
+      // A CODE header at 16384 of another length is not a screen's, though
+      // a block of a screen's length follows it: that block is a guess.
+      {"a CODE header of 6144 bytes, then a screen's length",
+       {made::Header(3, "screen", 6144, 16384), made::Data(first)},
+       0,
+       true},
+      {"a CODE header of 6913 bytes, then a screen's length",
+       {made::Header(3, "screen", 6913, 16384), made::Data(first)},
+       0,
+       true},
   };
 }
 
@@ -319,6 +329,12 @@ TEST(Snapshots, BrokenSnapshots) {
   ExpectNone(TFormat::Z80, cut, "not 48K");
   Bytes text(38728, 'a');  // assembler source named .z80
   ExpectNone(TFormat::Z80, text, "not 48K");
+  // A version 1 file that ends inside a run, ED ED and its count, its byte
+  // past the end: refused, nothing read past it (the sanitizer build sees).
+  Bytes endsInARun = made::Z80Version1(memory, true);
+  endsInARun.resize(endsInARun.size() / 2);
+  made::Append(endsInARun, Bytes{0xED, 0xED, 0x10});
+  ExpectNone(TFormat::Z80, Bytes(endsInARun.begin(), endsInARun.end()), "not 48K");
   Bytes longer = made::Z80Pages(memory, 3, 0, false, 0, 0, false);
   made::Put(longer, 32 + 54, 0xFFFE, 2);
   ExpectNone(TFormat::Z80, longer, "runs past the end");
@@ -498,6 +514,7 @@ TEST(Formats, BySignatureThenByName) {
   EXPECT_EQ(containers::FormatOf("g.trd", bytes("")), TFormat::Trd);
   EXPECT_EQ(containers::FormatOf("/dir.tap/file", bytes("")), std::nullopt);
   EXPECT_EQ(containers::FormatOf("picture.scr", bytes("")), std::nullopt);
+
   EXPECT_EQ(containers::FormatOf("tap", bytes("")), std::nullopt);
 }
 

@@ -7,7 +7,9 @@
 # and the programs find every library they need; a tape's type is ours, and
 # the installed thumbnailer draws its loading screen, also of a tape whose
 # screen only a running Spectrum shows (the tape loader, with the ROM apt
-# brings for it); and scrkiv-common and
+# brings for it), and of tapes that only Sinclair's ROMs or the 128K load,
+# while those ROMs lie where Debian's spectrum-roms puts them (from the
+# shared folder beside the project); and scrkiv-common and
 # the Fuse emulator's fuse-emulator-common, which types the same formats,
 # installed and removed in either order, leave each other's types whole.
 # The KIO 5 plugin's package is for Plasma 5 and is not installed. CI
@@ -131,7 +133,8 @@ expect_types 1 "ours alone"
 # screen only a running Spectrum shows: a BASIC loader loads a picture in
 # two halves at 32768, then code that copies it to the screen, which the
 # installed tape loader, with the ROM apt brought for it, shows.
-/usr/bin/python3 - "$work/screen.scr" "$work/screen.tap" "$work/picture.scr" "$work/halves.tap" <<'PYTHON'
+/usr/bin/python3 - "$work/screen.scr" "$work/screen.tap" "$work/picture.scr" "$work/halves.tap" \
+  "$work/checks-the-rom.tap" "$work/needs-a-128k.tap" <<'PYTHON'
 import struct, sys
 def block(flag, data):
     checksum = flag
@@ -161,6 +164,22 @@ copy = bytes([0x21, 0x00, 0x80, 0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED, 0xB0, 
 tape = (file(0, program, 10, len(program)) + file(3, bytes(picture[:3456]), 32768, 32768) +
         file(3, bytes(picture[3456:]), 36224, 32768) + file(3, copy, 49152, 32768))
 open(sys.argv[4], "wb").write(tape)
+# The same, but for code at 40000 that first looks for Sinclair's copyright
+# line in the ROM ("1982" at 0x153B), and resets the machine without it;
+# and code there that resets a 48K, whose banks 0 and 1 at 0xC000 are one.
+def run_at_40000(check):
+    line = b":".join([load_code] * 3 + [bytes([0xF9, 0xC0]) + number(40000)]) + b"\r"
+    program = bytes([0, 10]) + struct.pack("<H", len(line)) + line
+    return (file(0, program, 10, len(program)) + file(3, bytes(picture[:3456]), 32768, 32768) +
+            file(3, bytes(picture[3456:]), 36224, 32768) + file(3, check + copy, 40000, 32768))
+def page(value):
+    return bytes([0x01, 0xFD, 0x7F, 0x3E, value, 0xED, 0x79])  # OUT (0x7FFD),value
+checks_the_rom = bytes([0x3A, 0x3B, 0x15, 0xFE, 0x31, 0xC2, 0x00, 0x00])
+refuses_a_48k = (page(0x10) + bytes([0x3E, 0xAA, 0x32, 0x00, 0xC0]) + page(0x11) +
+                 bytes([0x3E, 0x55, 0x32, 0x00, 0xC0]) + page(0x10) +
+                 bytes([0x3A, 0x00, 0xC0, 0xFE, 0x55, 0xCA, 0x00, 0x00]))
+open(sys.argv[5], "wb").write(run_at_40000(checks_the_rom))
+open(sys.argv[6], "wb").write(run_at_40000(refuses_a_48k))
 screen = open(sys.argv[1], "rb").read()
 open(sys.argv[2], "wb").write(file(3, screen, 16384, 32768))
 PYTHON
@@ -173,6 +192,40 @@ check "the installed thumbnailer loads a tape on the emulated Spectrum for its s
   test "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/halves.png")" = \
   "$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/picture.png")"
 check "the tape loader's ROM came with it" test -s /usr/share/spectrum-roms/opense.rom
+
+# Sinclair's ROMs, put where Debian's spectrum-roms puts them (the shared
+# folder beside the project has them; no package of ours does): a tape that
+# checks for the 48K ROM, and one that refuses a 48K, show their screens;
+# taken away again, neither does, and the other tapes show what they did.
+sinclair=$here/../../shared/roms
+thumbnail_of() {  # thumbnail_of TAPE: its thumbnail's pixels, or nothing
+  rm -f "$work/rom-tape.png"
+  scrkiv-thumbnailer -s 256 "$1" "$work/rom-tape.png" 2>/dev/null &&
+    /usr/bin/python3 "$here/pixbuf_rgb.py" "$work/rom-tape.png"
+}
+picture_pixels=$(/usr/bin/python3 "$here/pixbuf_rgb.py" "$work/picture.png")
+if [[ -f $sinclair/48.rom && -f $sinclair/128-0.rom && -f $sinclair/128-1.rom ]]; then
+  [[ -e /usr/share/spectrum-roms/48.rom ]] && { echo "FAILED: 48.rom is there already"; exit 1; }
+  check "without Sinclair's ROM, a tape that checks for it shows no screen" \
+    test -z "$(thumbnail_of "$work/checks-the-rom.tap")"
+  check "without the 128K's ROMs, a tape that refuses a 48K shows no screen" \
+    test -z "$(thumbnail_of "$work/needs-a-128k.tap")"
+  cp "$sinclair/48.rom" "$sinclair/128-0.rom" "$sinclair/128-1.rom" /usr/share/spectrum-roms/
+  check "with Sinclair's ROM installed, the tape that checks for it shows its screen" \
+    test "$(thumbnail_of "$work/checks-the-rom.tap")" = "$picture_pixels"
+  check "with the 128K's ROMs installed, the tape that refuses a 48K shows its screen" \
+    test "$(thumbnail_of "$work/needs-a-128k.tap")" = "$picture_pixels"
+  check "with Sinclair's ROMs installed, the plain loading tape shows its screen" \
+    test "$(thumbnail_of "$work/halves.tap")" = "$picture_pixels"
+  rm /usr/share/spectrum-roms/48.rom /usr/share/spectrum-roms/128-0.rom \
+    /usr/share/spectrum-roms/128-1.rom
+  check "Sinclair's ROMs taken away, the tape that checks for one shows no screen again" \
+    test -z "$(thumbnail_of "$work/checks-the-rom.tap")"
+  check "Sinclair's ROMs taken away, the plain loading tape still shows its screen" \
+    test "$(thumbnail_of "$work/halves.tap")" = "$picture_pixels"
+else
+  echo "no Sinclair ROMs in $sinclair: tapes are not loaded on them"
+fi
 check "no desktop entry opens a tape" test -z "$(xdg-mime query default application/x-spectrum-tap)"
 
 fuse() {  # fuse install|remove

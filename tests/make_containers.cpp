@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--rom-tapes") {
-    for (const auto& romTape : loading::RomTapes()) Write(argv[2], romTape.Name, romTape.File);
+    for (const auto& romTape : loading::RomTapes())
+      Write(argv[2], romTape.Name, romTape.File);
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--bench") {

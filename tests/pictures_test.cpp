@@ -648,6 +648,34 @@ TEST(Pictures, NextLayer2) {
       wrong += picture.At(x, y) != NextColour(entry * 16 + 7, entry % 2);
     }
   EXPECT_EQ(wrong, 0u);
+  // 256 x 192 and 320 x 256, each with palettes of one byte an entry and
+  // of two.
+  for (const auto& [width, height] : {std::pair{256, 192}, std::pair{320, 256}})
+    for (const std::size_t entryBytes : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                   std::to_string(entryBytes) + " bytes an entry");
+      const auto pixels = static_cast<std::size_t>(width * height);
+      Bytes file(pixels);
+      for (std::size_t i = 0; i < pixels; ++i)
+        file[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+      for (unsigned entry = 0; entry < 256; ++entry) {
+        file.push_back(static_cast<std::uint8_t>(entry * 13 + 5));
+        if (entryBytes == 2) file.push_back(static_cast<std::uint8_t>(entry % 3 == 0));
+      }
+      const TPicture decoded = Decoded(TFormat::NextLayer2, file);
+      ASSERT_EQ(decoded.Width, width);
+      ASSERT_EQ(decoded.Height, height);
+      wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const std::size_t at = width == 256 ? static_cast<std::size_t>(y * 256 + x)
+                                              : static_cast<std::size_t>(x * 256 + y);
+          const unsigned entry = file[at], high = (entry * 13 + 5) & 0xFF;
+          const unsigned blueLow = entryBytes == 2 ? entry % 3 == 0 : (high & 3) != 0;
+          wrong += decoded.At(x, y) != NextColour(high, blueLow);
+        }
+      EXPECT_EQ(wrong, 0u);
+    }
   // 320 x 256 and 256 x 192 alone: the default palette.
   Bytes large(81920), small(49152);
   for (std::size_t i = 0; i < large.size(); ++i)

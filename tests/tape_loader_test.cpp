@@ -606,13 +606,19 @@ TEST(ScreenChoice, ABurstWritesMostOfTheScreen) {
 // A picture put in in two passes, its pixels, then its colours a few
 // seconds later over several frames, counts as the whole picture once both
 // are in: over colours that hid its pixels, and over colours that showed
-// them (which show it for longer than the whole picture is shown).
+// them (which show it for longer than the whole picture is shown); and
+// when the second pass colours most cells but not the last 168, which
+// already had their colours.
 TEST(ScreenChoice, PixelsThenColours) {
   const Bytes picture = loading::Picture(0);
-  for (const int before : {0x00, 0x38}) {
+  for (const int before : {0x00, 0x38, -1}) {
     SCOPED_TRACE(before);
     Bytes start(tape_loader::kScreenBytes, 0);
-    std::fill(start.begin() + 6144, start.end(), static_cast<std::uint8_t>(before));
+    std::fill(start.begin() + 6144, start.end(),
+              static_cast<std::uint8_t>(before & 0x38));
+    const std::size_t coloured = before < 0 ? 6144 + 600 : 6912;
+    std::copy(picture.begin() + static_cast<std::ptrdiff_t>(coloured), picture.end(),
+              start.begin() + static_cast<std::ptrdiff_t>(coloured));
     Bytes shown = start;
     tape_loader::TScreenChoice choice(View(start));
     Draw(choice, shown, picture, 0, 6144);
@@ -620,7 +626,7 @@ TEST(ScreenChoice, PixelsThenColours) {
     choice.Frame(View(shown), 1 * kSecond);
     Draw(choice, shown, picture, 6144, 6500);
     choice.Frame(View(shown), 5 * kSecond);
-    Draw(choice, shown, picture, 6500, 6912);
+    Draw(choice, shown, picture, 6500, coloured);
     choice.Frame(View(shown), 5 * kSecond + 70000);
     choice.Frame(View(shown), 5 * kSecond + 140000);
     const auto chosen = choice.Chosen(View(shown), 8 * kSecond);
@@ -920,6 +926,24 @@ TEST(Spectrum, EveryWayOfStoringABlock) {
       EXPECT_EQ(Bytes(loaded.Screen->begin(), loaded.Screen->end()), picture);
     }
   }
+}
+
+// A copy of the ROM's loader in the memory the ULA shares (at 24576) runs
+// slower there, its every fetch held off: its edge loop is never done at
+// once as if it were not, and it reads its turbo block as it does turn by
+// turn, to the same screen at the same moment.
+TEST(Spectrum, EdgeLoopInSharedMemory) {
+  SKIP_WITHOUT_ROM();
+  const Bytes picture = loading::Picture(2);
+  const auto tape = loading::TurboLoaded(picture, std::nullopt, 24576);
+  ASSERT_TRUE(tape);
+  const auto skipped = LoadOn(*Rom(), "shared.tzx", *tape);
+  const auto everyTurn = LoadOn(*Rom(), "shared.tzx", *tape, {.SkipEdgeLoops = false});
+  ASSERT_EQ(skipped.Screen.has_value(), everyTurn.Screen.has_value()) << skipped.Why;
+  if (skipped.Screen) {
+    EXPECT_EQ(*skipped.Screen, *everyTurn.Screen);
+  }
+  EXPECT_EQ(skipped.MachineTime, everyTurn.MachineTime);
 }
 
 // A block that goes straight into memory leaves the registers as the ROM's

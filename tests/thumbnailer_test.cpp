@@ -19,6 +19,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "containers.h"
@@ -180,6 +181,27 @@ TEST(Thumbnailer, EveryLayout) {
     const Result result = RunThumbnailer(arguments);
     EXPECT_EQ(result.status, 0) << result.errors;
     ExpectThumbnailOf(bytes, ReadPng(output), row.width, row.height);
+  }
+}
+
+// A file named .scr is a screen, whatever its first bytes: a screen that
+// begins as a tape's, a snapshot's, a disk's or an art format's signature
+// does gets its own thumbnail.
+TEST(Thumbnailer, ScreensThatBeginLikeAnotherFormat) {
+  TempDir dir;
+  const std::string output = dir.path() / "out.png";
+  for (const std::string_view signature :
+       {std::string_view("ZXTape!\x1a\x01\x14"), std::string_view("PZXT"),
+        std::string_view("ZXST"), std::string_view("SINCLAIR"),
+        std::string_view("MV - CPCEMU"), std::string_view("MGH\x01\x08")}) {
+    SCOPED_TRACE(signature);
+    auto bytes = formula::PseudoRandomBytes(6912, 58);
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    const std::string input = dir.Write("signed.scr", bytes);
+    std::filesystem::remove(output);
+    const Result result = RunThumbnailer({"-s", "256", input, output});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    ExpectThumbnailOf(bytes, ReadPng(output), 256, 192);
   }
 }
 

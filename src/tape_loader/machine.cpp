@@ -275,6 +275,10 @@ TLoaded TMachine::Run() {
   TLoaded loaded;
   std::optional<TTime> endedAt;
   while (clock_ < options_.MostMachineTime) {
+    if (options_.Stop && options_.Stop->load(std::memory_order_relaxed)) {
+      loaded.Why = "stopped";
+      return loaded;
+    }
     TypeAndPlay();
     RunFrame();
     if (!playing_) continue;

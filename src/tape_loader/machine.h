@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ struct TLoadOptions {
   bool FlashLoading = true;   // standard blocks go straight into memory
   bool SkipEdgeLoops = true;  // turns of an edge loop that see no edge are done at once
   TTime MostMachineTime = kMostMachineTime;
+  // Set by another thread when this run's answer is no longer wanted: the
+  // run stops at the end of a frame, with no screen.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // The 128K's two ROMs: 0, the 128 editor and its menu, and 1, 48 BASIC.

@@ -1,6 +1,8 @@
 #include "which_machine.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "load_file.h"
 
@@ -43,14 +45,26 @@ bool RefusesA48K(containers::TFormat Format, std::span<const std::uint8_t> Tape)
   return false;
 }
 
+// The other machine is loaded at the same time, in a thread of its own,
+// so that a tape that shows neither a screen takes no longer than one run;
+// its answer is taken only where the first has none, and it is stopped as
+// soon as the first has one.
 TLoaded LoadOnTheRightMachine(const TMachines& Machines, containers::TFormat Format,
                               std::span<const std::uint8_t> Tape,
                               const TLoadOptions& Options) {
   const bool can128 = Machines.Roms128 && !FirstFileIsCode(Format, Tape);
   const bool first128 = can128 && RefusesA48K(Format, Tape);
+  if (!can128) return LoadOn(Machines, first128, Format, Tape, Options);
+  std::atomic<bool> stop = false;
+  TLoadOptions otherOptions = Options;
+  otherOptions.Stop = &stop;
+  TLoaded other;
+  std::thread second(
+      [&] { other = LoadOn(Machines, !first128, Format, Tape, otherOptions); });
   TLoaded loaded = LoadOn(Machines, first128, Format, Tape, Options);
-  if (loaded.Screen || !can128) return loaded;
-  TLoaded other = LoadOn(Machines, !first128, Format, Tape, Options);
+  if (loaded.Screen) stop = true;
+  second.join();
+  if (loaded.Screen) return loaded;
   if (!other.Screen) other.Why += " (on the 48K and on the 128K)";
   return other;
 }

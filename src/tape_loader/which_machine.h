@@ -26,7 +26,8 @@ struct TMachines {
 };
 
 // Loads the tape of Format on the machine it needs, and on the other where
-// the first shows no loading screen.
+// the first shows no loading screen (the two at once, the other's run
+// stopped once the first shows one).
 TLoaded LoadOnTheRightMachine(const TMachines& Machines, containers::TFormat Format,
                               std::span<const std::uint8_t> Tape,
                               const TLoadOptions& Options = {});

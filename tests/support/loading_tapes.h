@@ -130,6 +130,14 @@ inline Bytes ScreenInHalves(const Bytes& picture) {
   return made::Tap(ScreenInHalvesBlocks(picture));
 }
 
+// ScreenInHalves with the second half's checksum wrong: the ROM stops with
+// "R Tape loading error", and the halves are never copied to the screen.
+inline Bytes BadChecksum(const Bytes& picture) {
+  auto blocks = ScreenInHalvesBlocks(picture);
+  blocks[6].back() ^= 0x01;  // the second half's data block
+  return made::Tap(blocks);
+}
+
 // Runs of equal bytes as (count, byte) pairs, a run at most 255 long.
 inline Bytes RunLengths(const Bytes& bytes) {
   Bytes packed;
@@ -548,25 +556,36 @@ inline Bytes ScreenInHalvesStored(const Bytes& picture, TStored stored,
   return made::Tzx(tzx);
 }
 
-// A loader of the tape's own at 49152, a copy of the ROM's loading routine
-// in RAM, which reads the screen from a turbo block edge by edge. Nothing
-// when the ROM is not installed.
+// A loader of the tape's own at Address (49152 unless told), a copy of the
+// ROM's loading routine in RAM, which reads the screen from a turbo block
+// edge by edge. Nothing when the ROM is not installed.
 inline std::optional<Bytes> TurboLoaded(const Bytes& picture,
-                                        std::optional<TStored> stored = std::nullopt) {
-  const auto routine = RomLoaderAt(49152 + 16);
+                                        std::optional<TStored> stored = std::nullopt,
+                                        unsigned address = 49152) {
+  const unsigned copy = address + 16;
+  const auto routine = RomLoaderAt(copy);
   if (!routine) return std::nullopt;
   const Bytes load = {
-      0xDD, 0x21, 0x00, 0x40,  // LD IX,16384
-      0x11, 0x00, 0x1B,        // LD DE,6912
-      0x3E, 0xFF,              // LD A,0xFF: a data block
-      0x37,                    // SCF: load, not verify
-      0xCD, 0x10, 0xC0,        // CALL the copy
-      0x18, 0xFE,              // JR $
+      0xDD,
+      0x21,
+      0x00,
+      0x40,  // LD IX,16384
+      0x11,
+      0x00,
+      0x1B,  // LD DE,6912
+      0x3E,
+      0xFF,  // LD A,0xFF: a data block
+      0x37,  // SCF: load, not verify
+      0xCD,
+      std::uint8_t(copy),
+      std::uint8_t(copy >> 8),  // CALL the copy
+      0x18,
+      0xFE,  // JR $
   };
   std::vector<Bytes> blocks;
-  for (const auto& block : Program({LoadCode(), RandomizeUsr(49152)}))
+  for (const auto& block : Program({LoadCode(), RandomizeUsr(address)}))
     blocks.push_back(made::Standard(block));
-  for (const auto& block : CodeFile(49152, CodeWith(load, 16, *routine)))
+  for (const auto& block : CodeFile(address, CodeWith(load, 16, *routine)))
     blocks.push_back(made::Standard(block));
   // A byte after the checksum, which the loader never reads, as some
   // turbo tapes have: no block on this tape is a screen's length.
@@ -1237,6 +1256,7 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"pixels-then-colours.tap", PixelsThenColours(picture), picture},
       {"banner-while-the-game-loads.tap", BannerWhileTheGameLoads(picture), picture},
       {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
+      {"no-screen-bad-checksum.tap", BadChecksum(picture), std::nullopt},
       {"wrong-guess.tap", WrongGuess(other, picture), picture},
       {"turbo-blocks-at-rom-speed.tzx", TurboAtRomSpeed(picture), picture},
       {"timed-in-shared-memory.tap", TimedInSharedMemory(picture, other), picture},
