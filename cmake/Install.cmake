@@ -110,9 +110,15 @@ set(CPACK_DEBIAN_TAPELOADER_DESCRIPTION "loading screens of ZX Spectrum tapes, o
 Loads a ZX Spectrum tape (.tap, .tzx, .pzx) on an emulated 48K Spectrum\n\
 running the free OpenSE BASIC ROM, for the loading screen that the tape's\n\
 own loader shows: screens loaded by turbo loaders, or unpacked by code.\n\
+Where Sinclair's own ROMs are installed (spectrum-roms, non-free), tapes\n\
+load on the 48K ROM they were made for, and on an emulated 128K where\n\
+only a 128K loads them.\n\
 scrkiv-thumbnailer runs it for tapes that keep no plain screen. It links\n\
 libz80ex and is distributed under the GNU GPL, version 2 or later.")
 set(CPACK_DEBIAN_TAPELOADER_PACKAGE_DEPENDS "opense-basic")
+# Sinclair's ROMs, which commercial tapes were made for: in non-free, so
+# only suggested, as Fuse's packages suggest them.
+set(CPACK_DEBIAN_TAPELOADER_PACKAGE_SUGGESTS "spectrum-roms")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "scrkiv-common (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

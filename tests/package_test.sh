@@ -87,6 +87,11 @@ tape_loader_depends=$(dpkg-deb --field "${tape_loader[0]}" Depends)
 echo "scrkiv-tape-loader: Depends: $tape_loader_depends"
 check "the tape loader needs libz80ex and the OpenSE BASIC ROM" \
   bash -c "grep -q libz80ex <<<'$tape_loader_depends' && grep -q opense-basic <<<'$tape_loader_depends'"
+check "the tape loader suggests Sinclair's ROMs" \
+  test "$(dpkg-deb --field "${tape_loader[0]}" Suggests)" = spectrum-roms
+for deb in "$work"/*.deb; do
+  check "$(basename "$deb") holds no ROM" bash -c "! dpkg-deb --contents '$deb' | grep -qi '\\.rom\$'"
+done
 check "the tape loader is in libexec, where the thumbnailer looks for it" grep -qE \
   " \./usr/libexec/scrkiv/scrkiv-tape-loader\$" <<<"$(dpkg-deb --contents "${tape_loader[0]}")"
 check "the viewer's package recommends the tape loader of its own version" \
