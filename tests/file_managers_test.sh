@@ -10,7 +10,9 @@
 # and a Timex hi-res one (512 x 384); a tape, snapshot or disk image of each
 # format (tests/make_containers.cpp), whose thumbnail in every file manager
 # is scrkiv-thumbnailer's own at the flavor's size; and files without a
-# screen or of another system that share the names, which get none.
+# screen or of another system that share the names, which get none; and,
+# with Sinclair's ROMs in the user's folder (from the shared folder beside
+# the project), two tapes that only those ROMs load.
 # - Dolphin, previews at 256: each screen's thumbnail in
 #   thumbnails/large/<md5 of the URI>.png is the one scrkiv-thumbnailer
 #   makes at 256: the exact picture, and for hi-res its 2 x 2 means (within
@@ -67,13 +69,32 @@ done
 # sort before the screens, whose thumbnails a file manager is waited for.
 "$build/tests/make_containers" "$folder"
 copy_real_containers "$folder"
+# Sinclair's ROMs, where the shared folder beside the project has them, in
+# each file manager's home (~/.local/share/scrkiv/roms), as a user without
+# root keeps them; and two tapes that only they load: one checks for the
+# 48K ROM, one refuses a 48K.
+sinclair=$here/../../shared/roms
+roms_home=
+if [[ -f $sinclair/48.rom && -f $sinclair/128-0.rom && -f $sinclair/128-1.rom ]]; then
+  roms_home=$work/roms-home
+  mkdir -p "$roms_home/.local/share/scrkiv/roms" "$work/rom-tapes"
+  cp "$sinclair/48.rom" "$sinclair/128-0.rom" "$sinclair/128-1.rom" "$roms_home/.local/share/scrkiv/roms/"
+  "$build/tests/make_containers" --rom-tapes "$work/rom-tapes"
+  cp "$work/rom-tapes/checks-the-rom.tap" "$work/rom-tapes/refuses-a-48k.tzx" "$folder/"
+  for tape in checks-the-rom.tap refuses-a-48k.tzx; do
+    check "$tape shows no screen without Sinclair's ROMs" bash -c \
+      "! HOME='$work' '$build/scrkiv-thumbnailer' '$folder/$tape' '$work/none.png' 2>/dev/null"
+  done
+else
+  echo "no Sinclair ROMs in $sinclair: the file managers are not shown tapes loaded on them"
+fi
 containers=() no_thumbnail=()
 shopt -s nocaseglob  # real files are named .TAP too
 for file in "$folder"/*.{tap,tzx,pzx,sna,z80,szx,trd,scl,dsk}; do
   [[ -e $file ]] || continue
   name=$(basename "$file")
-  if "$build/scrkiv-thumbnailer" -s 128 "$file" "$work/$name-128.png" 2>/dev/null; then
-    "$build/scrkiv-thumbnailer" -s 256 "$file" "$work/$name-256.png"
+  if HOME=${roms_home:-$work} "$build/scrkiv-thumbnailer" -s 128 "$file" "$work/$name-128.png" 2>/dev/null; then
+    HOME=${roms_home:-$work} "$build/scrkiv-thumbnailer" -s 256 "$file" "$work/$name-256.png"
     containers+=("$name")
   else
     no_thumbnail+=("$name")
@@ -130,6 +151,7 @@ show_folder() {  # show_folder NAME FLAVOR COMMAND...
     done
   fi
   mkdir -p "$home/config" "$home/cache/thumbnails"
+  [[ -n $roms_home ]] && cp -r "$roms_home/.local" "$home/"
   [[ $name == dolphin ]] && printf '[IconsMode]\nPreviewSize=256\n' >"$home/config/dolphinrc"
   # PCManFM-Qt makes thumbnails of the files in view only: a window as
   # large as the screen shows the whole folder.
