@@ -69,38 +69,17 @@ int PlainColour(std::span<const std::uint8_t, kScreenBytes> Screen, std::size_t 
   return -1;
 }
 
-// The ROM's characters, as cells show them: each glyph and its inverse.
-class TGlyphs {
- public:
-  explicit TGlyphs(std::span<const std::uint8_t> Font) {
-    for (std::size_t at = 0; at + 8 <= Font.size(); at += 8) {
-      std::uint64_t glyph = 0;
-      for (std::size_t line = 0; line < 8; ++line) glyph = glyph << 8 | Font[at + line];
-      if (glyph == 0) continue;  // the space is a plain cell
-      glyphs_.push_back(glyph);
-      glyphs_.push_back(~glyph);
-    }
-    std::sort(glyphs_.begin(), glyphs_.end());
-  }
-  bool Has(std::uint64_t Pixels) const {
-    return std::binary_search(glyphs_.begin(), glyphs_.end(), Pixels);
-  }
-
- private:
-  std::vector<std::uint64_t> glyphs_;
-};
-
 // Whether all but fewer than one in sixteen of the first Cells cells show
 // one and the same colour and nothing else, or a character of the ROM's.
 bool PlainButAFew(std::span<const std::uint8_t, kScreenBytes> Screen, std::size_t Cells,
-                  const TGlyphs& Glyphs) {
+                  const TRomCharacters& Characters) {
   std::array<std::size_t, 16> plain{};
   std::size_t text = 0;
   for (std::size_t cell = 0; cell < Cells; ++cell) {
     if (const int colour = PlainColour(Screen, cell); colour >= 0)
       ++plain[static_cast<std::size_t>(colour)];
     else
-      text += Glyphs.Has(PixelsOf(Screen, cell));
+      text += Characters.Has(PixelsOf(Screen, cell));
   }
   const std::size_t commonest = *std::max_element(plain.begin(), plain.end());
   return (Cells - commonest - text) * 16 < Cells;
@@ -119,11 +98,30 @@ bool DifferOnlyInTheLowerScreen(std::span<const std::uint8_t, kScreenBytes> A,
 
 }  // namespace
 
+TRomCharacters::TRomCharacters(std::span<const std::uint8_t> Font) {
+  for (std::size_t at = 0; at + 8 <= Font.size(); at += 8) {
+    std::uint64_t glyph = 0;
+    for (std::size_t line = 0; line < 8; ++line) glyph = glyph << 8 | Font[at + line];
+    if (glyph == 0) continue;  // the space is a plain cell
+    glyphs_.push_back(glyph);
+    glyphs_.push_back(~glyph);
+  }
+  std::sort(glyphs_.begin(), glyphs_.end());
+}
+
+bool TRomCharacters::Has(std::uint64_t Pixels) const {
+  return std::binary_search(glyphs_.begin(), glyphs_.end(), Pixels);
+}
+
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
+              const TRomCharacters& Characters) {
+  return PlainButAFew(Screen, kAttributeCells, Characters) ||
+         PlainButAFew(Screen, kUpperCells, Characters);
+}
+
 bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
               std::span<const std::uint8_t> Font) {
-  const TGlyphs glyphs(Font);
-  return PlainButAFew(Screen, kAttributeCells, glyphs) ||
-         PlainButAFew(Screen, kUpperCells, glyphs);
+  return IsBanner(Screen, TRomCharacters(Font));
 }
 
 bool IsNoise(std::span<const std::uint8_t, kScreenBytes> Screen) {
@@ -153,7 +151,7 @@ std::size_t BytesDiffering(std::span<const std::uint8_t, kScreenBytes> A,
 
 TScreenChoice::TScreenChoice(std::span<const std::uint8_t, kScreenBytes> Start,
                              std::span<const std::uint8_t> Font)
-    : font_(Font.begin(), Font.end()) {
+    : characters_(Font) {
   std::copy(Start.begin(), Start.end(), start_.begin());
   last_ = settled_ = start_;
 }
@@ -166,7 +164,7 @@ void TScreenChoice::CloseCurrent(TTime Now) {
 }
 
 bool TScreenChoice::IsAPicture(std::span<const std::uint8_t, kScreenBytes> Shown) const {
-  return !IsBanner(Shown, font_) && MoreThanATenth(BytesDiffering(Shown, start_)) &&
+  return !IsBanner(Shown, characters_) && MoreThanATenth(BytesDiffering(Shown, start_)) &&
          !IsNoise(Shown);
 }
 
@@ -245,8 +243,14 @@ void TScreenChoice::Settle(std::span<const std::uint8_t, kScreenBytes> Shown, TT
     settledSince_ = Now;
     return;
   }
-  if (!current_ && Now - settledSince_ >= kSettling && IsAPicture(Shown))
-    Show(Shown, settledSince_, Now, false);
+  if (current_ || Now - settledSince_ < kSettling) return;
+  // A screen that stays is judged once, not every frame it stays.
+  if (!judged_ || !std::equal(Shown.begin(), Shown.end(), judged_->begin())) {
+    judged_.emplace();
+    std::copy(Shown.begin(), Shown.end(), judged_->begin());
+    judgedAPicture_ = IsAPicture(Shown);
+  }
+  if (judgedAPicture_) Show(Shown, settledSince_, Now, false);
 }
 
 void TScreenChoice::Reset(TTime Now) {

@@ -26,6 +26,17 @@ using screen::kBitmapBytes;
 using screen::kScreenBytes;
 using TScreen = std::array<std::uint8_t, kScreenBytes>;
 
+// The characters of a ROM's font (8 bytes a character) as cells show them,
+// each glyph and its inverse.
+class TRomCharacters {
+ public:
+  explicit TRomCharacters(std::span<const std::uint8_t> Font);
+  bool Has(std::uint64_t CellPixels) const;  // a cell's 8 bytes, the top one highest
+
+ private:
+  std::vector<std::uint64_t> glyphs_;  // sorted
+};
+
 // Whether all but a few of a screen's cells show one and the same colour
 // and nothing else, as a blank screen, a name printed on black or a prompt
 // at its foot do: fewer than one cell in sixteen shows anything else, of
@@ -36,6 +47,8 @@ using TScreen = std::array<std::uint8_t, kScreenBytes>;
 // 128's Tape Loader among them.
 bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
               std::span<const std::uint8_t> Font = {});
+bool IsBanner(std::span<const std::uint8_t, kScreenBytes> Screen,
+              const TRomCharacters& Characters);
 // Whether a screen looks like noise: its rows of pixels are no more alike
 // than rows far apart, as in random bytes, or code or packed data shown as
 // a screen. In any picture, neighbouring rows are far more alike.
@@ -101,7 +114,7 @@ class TScreenChoice {
   }
 
   TScreen start_;
-  std::vector<std::uint8_t> font_;
+  TRomCharacters characters_;
   std::array<bool, kScreenBytes> written_{};
   // Distinct bytes the burst wrote, of the pixels and of the colours.
   std::size_t bitmapWritten_ = 0, coloursWritten_ = 0;
@@ -117,6 +130,9 @@ class TScreenChoice {
   // The screen as it settled, and since when it changed little from it.
   TScreen settled_{};
   TTime settledSince_ = 0;
+  // The last screen that stayed and was judged, and whether it was a picture.
+  std::optional<TScreen> judged_;
+  bool judgedAPicture_ = false;
 };
 
 }  // namespace tape_loader
