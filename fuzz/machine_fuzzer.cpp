@@ -9,43 +9,30 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "container_check.h"
 #include "machine.h"
+#include "roms.h"
 #include "support/loading_tapes.h"
 
 namespace {
 
 using container_check::Require;
 
-std::optional<tape_loader::TRom> RomAt(const char* Path, tape_loader::TRomKind Kind) {
-  tape_loader::TRom rom{.Kind = Kind};
-  std::ifstream in(Path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(rom.Bytes.data()), rom.Bytes.size()))
-    return std::nullopt;
-  return rom;
-}
-
 const tape_loader::TRom& Rom(bool Sinclair) {
-  static const auto opense = RomAt(loading::kRomPath, tape_loader::TRomKind::OpenSe);
-  static const auto sinclair =
-      RomAt(SCRKIV_SHARED_DIR "/roms/48.rom", tape_loader::TRomKind::Sinclair48);
+  static const auto opense =
+      tape_loader::LoadRom(loading::kRomPath, tape_loader::TRomKind::OpenSe);
+  static const auto sinclair = tape_loader::LoadRom(SCRKIV_SHARED_DIR "/roms/48.rom",
+                                                    tape_loader::TRomKind::Sinclair48);
   if (!opense) std::abort();
   return Sinclair && sinclair ? *sinclair : *opense;
 }
 
 const std::optional<tape_loader::TRoms128>& Roms128() {
-  static const auto roms = []() -> std::optional<tape_loader::TRoms128> {
-    const auto editor = RomAt(SCRKIV_SHARED_DIR "/roms/128-0.rom",
-                              tape_loader::TRomKind::Sinclair128Editor);
-    const auto basic = RomAt(SCRKIV_SHARED_DIR "/roms/128-1.rom",
-                             tape_loader::TRomKind::Sinclair128Basic);
-    if (!editor || !basic) return std::nullopt;
-    return tape_loader::TRoms128{editor->Bytes, basic->Bytes};
-  }();
+  static const auto roms =
+      tape_loader::FindRoms128({}, {.SinclairFolders = {SCRKIV_SHARED_DIR "/roms"}});
   return roms;
 }
 

@@ -337,30 +337,18 @@ TScreenSpan View(const Bytes& Screen) {
   return TScreenSpan(Screen.data(), Screen.size());
 }
 
-std::optional<tape_loader::TRom> RomFile(const std::string& Path,
-                                         tape_loader::TRomKind Kind) {
-  std::ifstream in(Path, std::ios::binary);
-  tape_loader::TRom rom{.Kind = Kind};
-  if (!in.read(reinterpret_cast<char*>(rom.Bytes.data()), rom.Bytes.size()))
-    return std::nullopt;
-  return rom;
-}
 std::optional<tape_loader::TRom> Rom() {
-  return RomFile(loading::kRomPath, tape_loader::TRomKind::OpenSe);
+  return tape_loader::LoadRom(loading::kRomPath, tape_loader::TRomKind::OpenSe);
 }
 // Sinclair's ROMs are not the project's: the tests read them from the
 // shared folder beside it.
 const std::string kSinclairRoms = SCRKIV_SHARED_DIR "/roms";
 std::optional<tape_loader::TRom> SinclairRom() {
-  return RomFile(kSinclairRoms + "/48.rom", tape_loader::TRomKind::Sinclair48);
+  return tape_loader::LoadRom(kSinclairRoms + "/48.rom",
+                              tape_loader::TRomKind::Sinclair48);
 }
 std::optional<tape_loader::TRoms128> Roms128() {
-  const auto editor =
-      RomFile(kSinclairRoms + "/128-0.rom", tape_loader::TRomKind::Sinclair128Editor);
-  const auto basic =
-      RomFile(kSinclairRoms + "/128-1.rom", tape_loader::TRomKind::Sinclair128Basic);
-  if (!editor || !basic) return std::nullopt;
-  return tape_loader::TRoms128{editor->Bytes, basic->Bytes};
+  return tape_loader::FindRoms128({}, {.SinclairFolders = {kSinclairRoms}});
 }
 
 Bytes RomAsAScreen() {
@@ -641,12 +629,8 @@ TEST(ScreenChoice, PixelsThenColours) {
 std::size_t BytesDifferingFromNearest(const Bytes& Screen,
                                       const std::vector<Bytes>& Screens) {
   std::size_t nearest = Screen.size();
-  for (const auto& other : Screens) {
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < Screen.size() && i < other.size(); ++i)
-      differing += Screen[i] != other[i];
-    nearest = std::min(nearest, differing);
-  }
+  for (const auto& other : Screens)
+    nearest = std::min(nearest, tape_loader::BytesDiffering(View(Screen), View(other)));
   return nearest;
 }
 

@@ -37,11 +37,6 @@ struct TLoadOptions {
   const std::atomic<bool>* Stop = nullptr;
 };
 
-// The 128K's two ROMs: 0, the 128 editor and its menu, and 1, 48 BASIC.
-struct TRoms128 {
-  TRomBytes Editor{}, Basic{};
-};
-
 struct TLoaded {
   std::optional<TScreen> Screen;
   std::string Why;  // when there is no screen

@@ -118,13 +118,8 @@ int main(int argc, char** argv) {
       (*format != containers::TFormat::Tap && *format != containers::TFormat::Tzx &&
        *format != containers::TFormat::Pzx))
     return Refuse(path, "not a tape");
-  tape_loader::TMachines machines{.Rom48 = *rom, .Roms128 = std::nullopt};
-  const auto editor = tape_loader::FindSinclairRom(
-      tape_loader::TRomKind::Sinclair128Editor, arguments->Roms);
-  const auto basic = tape_loader::FindSinclairRom(tape_loader::TRomKind::Sinclair128Basic,
-                                                  arguments->Roms);
-  if (editor && basic)
-    machines.Roms128 = tape_loader::TRoms128{editor->Bytes, basic->Bytes};
+  const tape_loader::TMachines machines{
+      .Rom48 = *rom, .Roms128 = tape_loader::FindRoms128(arguments->Roms)};
   const auto loaded = tape_loader::LoadOnTheRightMachine(machines, *format, bytes);
   if (!loaded.Screen) return Refuse(path, loaded.Why);
   if (!WriteAll(STDOUT_FILENO, *loaded.Screen))

@@ -6,9 +6,7 @@
 #include "sha1.h"
 
 namespace tape_loader {
-namespace {
-
-std::optional<TRom> RomAt(const std::string& Path, TRomKind Kind) {
+std::optional<TRom> LoadRom(const std::string& Path, TRomKind Kind) {
   std::string why;
   const auto bytes = LoadFile(Path.c_str(), kRomBytes, why);
   if (!bytes || bytes->size() != kRomBytes) return std::nullopt;
@@ -17,8 +15,6 @@ std::optional<TRom> RomAt(const std::string& Path, TRomKind Kind) {
   std::copy(bytes->begin(), bytes->end(), rom.Bytes.begin());
   return rom;
 }
-
-}  // namespace
 
 std::optional<TRomKind> SinclairRomOf(std::span<const std::uint8_t> Bytes) {
   if (Bytes.size() != kRomBytes) return std::nullopt;
@@ -40,16 +36,24 @@ std::optional<TRom> FindSinclairRom(TRomKind Kind,
   for (const auto& folder : Places.SinclairFolders)
     candidates.push_back(folder + "/" + name);
   for (const auto& candidate : candidates)
-    if (auto rom = RomAt(candidate, Kind)) return rom;
+    if (auto rom = LoadRom(candidate, Kind)) return rom;
   return std::nullopt;
 }
 
 std::optional<TRom> ChooseRom(const std::vector<std::string>& Offered, std::string& Why,
                               const TRomPlaces& Places) {
   if (auto rom = FindSinclairRom(TRomKind::Sinclair48, Offered, Places)) return rom;
-  if (auto rom = RomAt(Places.OpenSe, TRomKind::OpenSe)) return rom;
+  if (auto rom = LoadRom(Places.OpenSe, TRomKind::OpenSe)) return rom;
   Why = "no 48K ROM at " + Places.OpenSe;
   return std::nullopt;
+}
+
+std::optional<TRoms128> FindRoms128(const std::vector<std::string>& Offered,
+                                    const TRomPlaces& Places) {
+  const auto editor = FindSinclairRom(TRomKind::Sinclair128Editor, Offered, Places);
+  const auto basic = FindSinclairRom(TRomKind::Sinclair128Basic, Offered, Places);
+  if (!editor || !basic) return std::nullopt;
+  return TRoms128{editor->Bytes, basic->Bytes};
 }
 
 }  // namespace tape_loader

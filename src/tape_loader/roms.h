@@ -49,6 +49,15 @@ inline constexpr char kSinclair128BasicName[] = "128-1.rom";
 inline constexpr char kSinclair128BasicSha1[] =
     "80080644289ed93d71a1103992a154cc9802b2fa";
 
+// The 128K's two ROMs: 0, the 128 editor and its menu, and 1, 48 BASIC.
+struct TRoms128 {
+  TRomBytes Editor{}, Basic{};
+};
+
+// The ROM of Kind in the file at Path: a regular file of a ROM's length
+// and, for a Sinclair ROM, its known dump's SHA-1.
+std::optional<TRom> LoadRom(const std::string& Path, TRomKind Kind);
+
 // Which known Sinclair ROM Bytes are, by their SHA-1.
 std::optional<TRomKind> SinclairRomOf(std::span<const std::uint8_t> Bytes);
 
@@ -68,6 +77,9 @@ std::optional<TRom> ChooseRom(const std::vector<std::string>& Offered, std::stri
 // Sinclair folders that holds its known dump.
 std::optional<TRom> FindSinclairRom(TRomKind Kind,
                                     const std::vector<std::string>& Offered,
+                                    const TRomPlaces& Places = {});
+// The 128K's two ROMs, where both are found so.
+std::optional<TRoms128> FindRoms128(const std::vector<std::string>& Offered,
                                     const TRomPlaces& Places = {});
 
 }  // namespace tape_loader
