@@ -2,6 +2,7 @@
 // the rest follows the format's signature. The tape is played to its end
 // or for ten minutes of tape time, taking the ROM's next block now and then
 // as the loading routine does: time only goes forward, and playing ends.
+// Its TZX hardware blocks are read for whether the tape refuses a 48K.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "container_check.h"
 #include "tape_player.h"
+#include "which_machine.h"
 
 namespace {
 
@@ -44,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                     : std::string("ZXTape!\x1a\x01\x14", 10);
   file.insert(file.end(), signature.begin(), signature.end());
   file.insert(file.end(), Data + 1, Data + Size);
+  const auto format = pzx ? containers::TFormat::Pzx : containers::TFormat::Tzx;
+  static_cast<void>(tape_loader::RefusesA48K(format, file));
   std::string why;
-  auto player = tape_loader::TTapePlayer::Of(
-      pzx ? containers::TFormat::Pzx : containers::TFormat::Tzx, file, why);
+  auto player = tape_loader::TTapePlayer::Of(format, file, why);
   Require(player.has_value() != !why.empty());
   if (player) Play(*player);
   return 0;

@@ -34,6 +34,9 @@ Bytes Screen() {
 int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   for (const auto& tape : loading::LoadingTapes())
     if (tape.Name.ends_with(".tzx")) Seed(Edges, tape.Name, 0, tape.File, 10);
+  // Tapes with a hardware block that says they refuse a 48K.
+  for (const auto& tape : loading::RomTapes())
+    if (tape.Name.ends_with(".tzx")) Seed(Edges, tape.Name, 0, tape.File, 10);
   // A block in each way a tape stores it, after a standard block.
   for (const auto stored : loading::kEveryStorage)
     Seed(Edges, "stored-" + loading::NameOf(stored), 0,
