@@ -60,6 +60,19 @@ TPicture DecodePlain(std::span<const std::uint8_t> Screen) {
   return picture;
 }
 
+// A bitmap saved without its attributes has no colours of its own. The
+// viewer draws it as the Spectrum would show it with its attributes zeroed,
+// black on black; a thumbnail or an image viewer must show the picture, and
+// draws it as ZX-Art's converter does: bright white ink on black paper, the
+// Spectrum's own most legible pair.
+constexpr std::uint8_t kBitmapAloneAttribute = 0x47;  // BRIGHT, paper 0, ink 7
+
+TPicture DecodeBitmapAlone(std::span<const std::uint8_t> Bitmap) {
+  std::vector<std::uint8_t> screen(Bitmap.begin(), Bitmap.end());
+  screen.resize(screen::kScreenBytes, kBitmapAloneAttribute);
+  return DecodePlain(screen);
+}
+
 struct TInkPaper {
   std::uint32_t Ink, Paper;
 };
@@ -150,6 +163,7 @@ std::uint32_t UlaPlusColour(std::uint8_t Register) {
 }
 
 TPicture Decode(std::span<const std::uint8_t> Screen) {
+  if (Screen.size() == kBitmapBytes) return DecodeBitmapAlone(Screen);
   switch (screen::LayoutOf(Screen.size()).value_or(TLayout::Plain)) {
     case TLayout::Plain:
       return DecodePlain(Screen);

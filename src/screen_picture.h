@@ -35,7 +35,9 @@ void RowAsRgb(const TPicture& Picture, int Y, std::uint8_t* Rgb);
 // The picture that a screen's bytes (a file's, after any +3DOS header) hold,
 // in the layout their length gives (screen::LayoutOf). A plain screen, and
 // bytes of any length that is no layout's, give the 256 x 192 picture that
-// the viewer shows for them; the others follow their own colour rules.
+// the viewer shows for them, but for a bitmap alone (6144 bytes), which is
+// drawn bright white on black where the viewer draws black on black; the
+// others follow their own colour rules.
 TPicture Decode(std::span<const std::uint8_t> Screen);
 
 // Colour Entry (0 to 15) of the viewer's sixteen, as 0x00RRGGBB.

@@ -56,9 +56,10 @@ TEST(Layouts, MadeFilesOfEveryLayout) {
 }
 
 // A plain screen is the viewer's picture: its decoder draws it, pixel for
-// pixel as in its window.
+// pixel as in its window. (A bitmap alone is not: see the thumbnailer's
+// layouts.)
 TEST(Layouts, PlainScreensAreTheViewers) {
-  for (std::size_t length : {6144u, 6300u, 6912u, 6975u}) {
+  for (std::size_t length : {6300u, 6912u, 6975u}) {
     SCOPED_TRACE(testing::Message() << length << " bytes");
     const auto screen = formula::PseudoRandomBytes(length, 77);
     MemorySurface viewer;

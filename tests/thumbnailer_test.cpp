@@ -154,8 +154,8 @@ TEST(Thumbnailer, SizesGiveTheLargestPictureThatFits) {
   }
 }
 
-// Every layout a screen file's length gives: a bitmap alone (every cell
-// black on black, as the viewer shows it), a whole screen, one with a
+// Every layout a screen file's length gives: a bitmap alone (bright white
+// on black, where the viewer shows black on black), a whole screen, one with a
 // ULAplus palette, and the Timex screens with and without one; 256 by
 // default, and a hi-res picture of 512 x 384 at its own size and from 2 x 2
 // means at 256; a file:// URI.

@@ -138,6 +138,11 @@ inline LayoutPicture PictureOfLayout(std::span<const std::uint8_t> file) {
               return bit(offset, x) ? UlaPlusInk(registers, attribute)
                                     : UlaPlusPaper(registers, attribute);
             }};
+  // A bitmap alone, outside the viewer: bright white ink on black paper.
+  if (size == kBitmapBytes)
+    return {kWidth, kHeight, [file, bit](int x, int y) {
+              return bit(BitmapOffset(x, y), x) ? kPaletteRGB[15] : kPaletteRGB[0];
+            }};
   if (palette)
     return {kWidth, kHeight, [file, registers, bit](int x, int y) {
               const std::uint8_t attribute = file[AttributeOffset(x, y)];
