@@ -100,7 +100,8 @@ done
 # with Fuse's alone, and with both ("" for one of neither: GIO's own).
 printf 'ZXTape!\x1a\x01\x14\x10\xe8\x03\x13\x00\x00\x03screen    \x00\x1b\x00\x40\x00\x80\x5b' >"$work/game.tzx"
 cp "$work/game.tzx" "$work/renamed-tape"
-head -c 6983 /dev/urandom >"$work/game.tap"
+{ printf '\x13\x00\x00\x03'; head -c 6983 /dev/urandom; } >"$work/game.tap"
+{ printf '\x1a\x00\x00game'; head -c 1300 /dev/urandom; } >"$work/ace.tap"  # a Jupiter Ace's
 { printf 'SINCLAIR\x01'; head -c 400 /dev/urandom; } >"$work/disk.scl"
 printf '! scale.scl\n!\nTwelve equal tones\n 12\n!\n 100.0\n 2/1\n' >"$work/scale.scl"
 { printf 'Compressed Square Wave\x1a'; head -c 400 /dev/urandom; } >"$work/tape.csw"
@@ -109,7 +110,8 @@ game.tap application/x-spectrum-tap application/x-spectrum-tap application/x-spe
 game.tzx application/x-spectrum-tzx application/x-spectrum-tzx application/x-spectrum-tzx
 renamed-tape application/x-spectrum-tzx application/x-spectrum-tzx application/x-spectrum-tzx
 disk.scl application/x-spectrum-scl application/x-spectrum-scl application/x-spectrum-scl
-scale.scl text/plain application/x-spectrum-scl application/x-spectrum-scl
+scale.scl text/plain application/x-spectrum-scl text/plain
+ace.tap application/x-jupiter-ace-tape application/x-spectrum-tap application/x-jupiter-ace-tape
 tape.csw "" audio/x-spectrum-csw audio/x-spectrum-csw
 screen.scr image/x-zx-spectrum-screen "" image/x-zx-spectrum-screen
 TABLE

@@ -6,8 +6,9 @@
 //
 // Usage: qt_read WAY FILE RGB-OUT
 //        qt_read --plugins      (prints the folder of Qt's own plugins)
-//        qt_read --type FILE    (prints the type Qt's MIME database gives
-//                                the file, by its name and its bytes)
+//        qt_read --type FILE... (prints the type Qt's MIME database gives
+//                                each file, by its name and its bytes, a
+//                                line each)
 //        qt_read --capabilities PLUGIN   (what the plugin file says it can do
 //                                         for the formats scr, mlt, img, png
 //                                         and none, given no device)
@@ -45,10 +46,12 @@ int main(int argc, char** argv) {
 #endif
     return 0;
   }
-  if (argc == 3 && QByteArray(argv[1]) == "--type") {
+  if (argc >= 3 && QByteArray(argv[1]) == "--type") {
     QCoreApplication application(argc, argv);
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    std::puts(qPrintable(QMimeDatabase().mimeTypeForFile(path).name()));
+    const QMimeDatabase types;
+    for (int i = 2; i < argc; ++i)
+      std::puts(
+          qPrintable(types.mimeTypeForFile(QString::fromLocal8Bit(argv[i])).name()));
     return 0;
   }
   if (argc == 3 && QByteArray(argv[1]) == "--capabilities") {

@@ -57,8 +57,9 @@ inline std::vector<Case> Cases() {
 }
 
 // Tapes, snapshots and disk images: each is ours by its name or, where the
-// format has one, its signature; a Scala scale file shares the .scl name
-// and stays text. Expected "" means: not one of ours.
+// format has one, its signature; a tape however it starts. A Scala scale
+// file shares the .scl name and stays text. Expected "" means: not one of
+// ours, text.
 struct ContainerCase {
   std::string name;
   std::vector<std::uint8_t> bytes;
@@ -78,7 +79,9 @@ inline std::vector<ContainerCase> ContainerCases() {
   };
   const std::string spectrum = "application/x-spectrum-";
   return {
-      {"game.tap", random, spectrum + "tap"},
+      {"game.tap", signed_(std::string_view("\x13\x00\x00\x00", 4)), spectrum + "tap"},
+      {"CODE.TAP", signed_(std::string_view("\x13\x00\x00\x03", 4)), spectrum + "tap"},
+      {"headerless.tap", signed_(std::string_view("\x02\x1b\xff", 3)), spectrum + "tap"},
       {"GAME.TZX", signed_("ZXTape!\x1a\x01\x14"), spectrum + "tzx"},
       {"tape-without-a-name", signed_("ZXTape!\x1a\x01\x14"), spectrum + "tzx"},
       {"game.pzx", signed_("PZXT"), spectrum + "pzx"},
@@ -159,6 +162,76 @@ inline std::vector<ContainerCase> ArtCases() {
       {"picture.hrg", random(24578), "image/x-hrg"},
       {"picture.nxi", random(49664), "image/x-nxi"},
       {"picture.sl2", random(49152), "image/x-sl2"},
+  };
+}
+
+// Files of other kinds that share our names, as a user has them beside a
+// Spectrum user's files: none may be typed as ours. Expected is the type
+// each must get, "A|B" for either, or kNotOurs where any type but ours is
+// right (a format no installed type describes).
+inline constexpr const char* kNotOurs = "(not ours)";
+
+inline std::vector<ContainerCase> Lookalikes() {
+  const auto bytes = [](std::initializer_list<std::uint8_t> start, std::size_t size) {
+    std::vector<std::uint8_t> file(start);
+    const auto rest = formula::PseudoRandomBytes(size - file.size(), 73);
+    file.insert(file.end(), rest.begin(), rest.end());
+    return file;
+  };
+  // A FAT12 floppy's boot sector, then empty sectors.
+  std::vector<std::uint8_t> floppy(16384, 0);
+  const std::string_view boot(
+      "\xEB\x3C\x90MSDOS5.0\x00\x02\x01\x01\x00\x02\xE0\x00\x40\x0B\xF0", 22);
+  std::copy(boot.begin(), boot.end(), floppy.begin());
+  floppy[510] = 0x55, floppy[511] = 0xAA;
+  const std::string man = "application/x-troff-man";
+  return {
+      // A man page's first line, in each form pages take: the header, a
+      // comment (most of section 3), a preprocessor's line, an include, an
+      // mdoc page, plain text.
+      {"header.3", Text(".TH PRINTF 3 2024-05-02 \"Linux man-pages\"\n.SH NAME\n"), man},
+      {"comment.3", Text(".\\\" Copyright 1991 The Regents\n.TH PRINTF 3\n"), man},
+      {"preprocessor.3", Text("'\\\" t\n.TH PRINTF 3\n"), man},
+      {"quote-dot.3", Text("'.\\\" t\n.TH PRINTF 3\n"), man},
+      {"bare-comment.3", Text("\\\" comment\n.TH PRINTF 3\n"), man},
+      {"include.3", Text(".so man3/printf.3\n"), man},
+      {"mdoc.3", Text(".Dd May 2, 2024\n.Dt PRINTF 3\n.Os\n"), man},
+      {"plain.3", Text("PRINTF(3)   Library Functions Manual\n"), man},
+      {"blank-first.3", Text("\n.TH PRINTF 3\n"), man},
+      // MLT's playlists, with and without an XML declaration.
+      {"declared.mlt",
+       Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt version=\"7.12.0\">\n"
+            "<playlist id=\"main_bin\"/>\n</mlt>\n"),
+       "video/mlt-playlist"},
+      {"undeclared.mlt", Text("<mlt LC_NUMERIC=\"C\" version=\"7.12.0\">\n</mlt>\n"),
+       "video/mlt-playlist"},
+      // Quake's maps: Quake's own version number, Quake II's and III's
+      // signature.
+      {"quake.bsp", bytes({0x1D, 0x00, 0x00, 0x00, 0x7C, 0x00}, 4096), kNotOurs},
+      {"quake3.bsp", bytes({'I', 'B', 'S', 'P', 0x2E, 0x00, 0x00, 0x00}, 4096), kNotOurs},
+      {"text.bsp", Text("map notes\n"), "text/plain"},
+      // An Atari 8-bit disk: signature, size in paragraphs, sector size.
+      {"disk.atr", bytes({0x96, 0x02, 0x80, 0x16, 0x80, 0x00}, 92176),
+       "application/x-atari-atr"},
+      // Text and other machines' tapes named .tap: the Jupiter Ace's (a
+      // 26-byte header), the Commodore 64's, the Oric's.
+      {"notes.tap", Text("Side A: the game\nSide B: the editor\n"), "text/plain"},
+      {"ace.tap", bytes({0x1A, 0x00, 0x00, 'g', 'a', 'm', 'e'}, 1307),
+       "application/x-jupiter-ace-tape"},
+      {"c64.tap",
+       bytes({'C', '6', '4', '-', 'T', 'A', 'P', 'E', '-', 'R', 'A', 'W', 0x01}, 8000),
+       "application/x-commodore-64-tape"},
+      {"oric.tap", bytes({0x16, 0x16, 0x16, 0x24, 0x00, 0x00, 0x80}, 4000),
+       "application/x-oric-tape"},
+      // An Amstrad CPC's snapshot, a Z80 assembler's source, text named
+      // like a TZX tape.
+      {"cpc.sna", bytes({'M', 'V', ' ', '-', ' ', 'S', 'N', 'A'}, 65792),
+       "application/x-amstrad-cpc-snapshot"},
+      {"source.z80", Text("\t.title\t'Z80 instruction set exerciser'\n\tld a,1\n\tret\n"),
+       "text/plain"},
+      {"notes.tzx", Text("Tape notes\n"), "text/plain"},
+      // A FAT floppy named .img, the name a gigascreen is saved with too.
+      {"floppy.img", floppy, kNotOurs},
   };
 }
 
