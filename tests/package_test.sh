@@ -116,7 +116,7 @@ art_loaders=("$work/root${loader%/*}"/libpixbufloader-zx-*.so)
 art_listed=$("$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "${art_loaders[@]}")
 check "the package holds a loader for each of the 16 art formats" test "${#art_loaders[@]}" -eq 16
 check "gdk-pixbuf-query-loaders lists them for their types, and none for disk images" bash -c \
-  "grep -qx '\"zx-spectrum-mg\" 4 \"gdk-pixbuf\" \"MultiArtist picture\" \"MIT\"' <<<\"\$1\" &&
+  "grep -qx '\"zx-spectrum-mg\" 4 \"gdk-pixbuf\" \"ZX Spectrum MultiArtist picture\" \"MIT\"' <<<\"\$1\" &&
    grep -qx '\"image/x-mg1\" \"image/x-mg2\" \"image/x-mg4\" \"image/x-mg8\" \"\"' <<<\"\$1\" &&
    test \$(grep -c '^\"zx-spectrum-' <<<\"\$1\") -eq 16 &&
    ! grep -q -e x-raw-disk-image -e '\"img\"' <<<\"\$1\"" - "$art_listed"

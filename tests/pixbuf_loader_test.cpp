@@ -414,7 +414,8 @@ TEST(PixbufLoader, RefusesWhatIsNotOfTheFormat) {
   LoadInPieces(formula::PseudoRandomBytes(18688, 91), 4096, unsigned_, "image/x-mg2");
   ASSERT_NE(unsigned_.error, nullptr);
   EXPECT_STREQ(unsigned_.error->message,
-               "Not a MultiArtist picture: no MultiArtist header (\"MGH\", version 1)");
+               "Not a ZX Spectrum MultiArtist picture: no MultiArtist header (\"MGH\", "
+               "version 1)");
   Loaded disk;
   disk.pixbuf = gdk_pixbuf_new_from_file(
       dir.Write("picture.img", std::span(bytes).first(13824)).c_str(), &disk.error);
