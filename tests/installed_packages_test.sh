@@ -95,6 +95,24 @@ for qt in PyQt5 PyQt6; do
   done
 done
 
+# GNOME's image viewer from Debian 13 on (Loupe) reads pictures through
+# glycin, which finds loaders by their configuration under
+# /usr/share/glycin-loaders and runs them in its sandbox: the installed one
+# gives the same picture as the GdkPixbuf loader.
+if apt-cache show gir1.2-gly-1 >/dev/null 2>&1; then
+  apt-get install -y --no-install-recommends glycin-loaders gir1.2-gly-1 >>"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; echo "FAILED: glycin does not install"; exit 1; }
+  mkdir -p "$work/glycin"
+  for screen in screen hi-res; do
+    answer=$(/usr/bin/python3 "$here/glycin_read.py" "$work/glycin" "$work/$screen.scr")
+    rgb=$(sha256sum <"$work/glycin/$screen.scr.rgb" 2>/dev/null | cut -d' ' -f1)
+    check "glycin reads the exact picture of $screen.scr through the installed loader" \
+      test "$answer $rgb" = "${expected[$screen]}"
+  done
+else
+  echo "glycin is not in this release's archive: its loader is not checked here"
+fi
+
 # Tapes, snapshots and disks, by their names and signatures, beside Fuse's
 # types. Each line: a file, the type it must have with our package alone,
 # with Fuse's alone, and with both ("" for one of neither: GIO's own).

@@ -34,8 +34,18 @@ for file in usr/bin/scrkiv usr/bin/scrkiv-thumbnailer usr/share/thumbnailers/scr
   usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/scrkiv.png \
   usr/share/metainfo/io.github.scrkiv.scrkiv.metainfo.xml \
   usr/share/doc/scrkiv/copyright usr/share/doc/scrkiv/changelog.gz \
+  usr/libexec/scrkiv/scrkiv-glycin-loader usr/share/glycin-loaders/1+/conf.d/scrkiv.conf \
   "${loader#/}"; do
-  check "the viewer's package holds /$file" grep -qE " \./$file\$" <<<"$contents"
+  check "the viewer's package holds /$file" grep -qE " \./${file//+/\\+}\$" <<<"$contents"
+done
+# glycin runs the loader its configuration names, for each type: the
+# installed program's path, for the screen's type and the art formats'.
+glycin_conf=$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/glycin-loaders/1+/conf.d/scrkiv.conf)
+names_loader() {  # names_loader TYPE
+  [[ $glycin_conf == *"[loader:$1]"$'\n'"Exec = /usr/libexec/scrkiv/scrkiv-glycin-loader"$'\n'* ]]
+}
+for type in image/x-zx-spectrum-screen image/x-mg2 image/x-sl2; do
+  check "glycin's configuration names the installed loader for $type" names_loader "$type"
 done
 
 common_contents=$(dpkg-deb --contents "$common")
