@@ -8,6 +8,27 @@ install(TARGETS scrkiv-tape-loader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDI
         COMPONENT tapeloader)
 install(FILES data/scrkiv.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The art scene's formats open in an image viewer that reads them through
+# our loaders and plugins: the viewers' own desktop entries do not list our
+# types, so a hidden entry of ours for each does, which the desktop offers
+# (and, with no other, opens) on a double-click. Each is there only where
+# its viewer is installed (TryExec). The types are the glycin loader's list
+# but for the screen's, which is the viewer's own; a test checks the two.
+set(SCRKIV_ART_TYPES "image/x-gsc;image/x-mlt;image/x-mc;image/x-ifl;image/x-mc4;image/x-mg1;\
+image/x-mg2;image/x-mg4;image/x-mg8;image/x-bsc;image/x-bmc4;image/x-3;image/x-atr;image/x-hlr;\
+image/x-hrg;image/x-nxi;image/x-sl2;image/x-ch$;image/x-bsp;")
+foreach(viewer "eog|Eye of GNOME|eog %U|org.gnome.eog" "loupe|Image Viewer|loupe %U|org.gnome.Loupe"
+               "gwenview|Gwenview|gwenview %U|gwenview" "lximage-qt|LXImage|lximage-qt %F|lximage-qt")
+  string(REPLACE "|" ";" viewer "${viewer}")
+  list(GET viewer 0 VIEWER_TRYEXEC)
+  list(GET viewer 1 VIEWER_NAME)
+  list(GET viewer 2 VIEWER_EXEC)
+  list(GET viewer 3 VIEWER_ICON)
+  configure_file(data/scrkiv-art-viewer.desktop.in
+                 ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endforeach()
 install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         COMPONENT common)
 foreach(size 16 32 48 64 128 256)

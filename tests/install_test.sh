@@ -80,6 +80,27 @@ check "the thumbnailer entry runs it for $type, tapes, snapshots, disks and the 
   - "$share/thumbnailers/scrkiv.thumbnailer" "$type;$containers$art"
 check "the desktop entry opens screens only, no tape, snapshot or disk" \
   grep -qx "MimeType=$type;" "$share/applications/scrkiv.desktop"
+# The art formats' entries: one for each image viewer that reads them
+# through our loaders and plugins, hidden from menus and there only where
+# the viewer is, listing the art types the glycin loader reads.
+art_types=$("$build/scrkiv-glycin-loader" --configuration x | sed -n 's/^\[loader:\(.*\)\]$/\1/p' |
+  grep -vxF "$type" | sort)
+for viewer in eog loupe gwenview lximage-qt; do
+  entry=$share/applications/scrkiv-art-$viewer.desktop
+  check "the art formats' entry for $viewer is valid" test -z "$(desktop-file-validate "$entry" 2>&1)"
+  check "the art formats' entry runs $viewer where it is installed, hidden from menus" \
+    bash -c 'grep -qx "TryExec=$1" "$2" && grep -qx "NoDisplay=true" "$2"' - "$viewer" "$entry"
+  check "the art formats' entry for $viewer lists every art type the loaders read" \
+    test "$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | grep . | sort)" = "$art_types"
+done
+# A double-click on an art file opens the image viewer the desktop picks
+# for the type: here, Eye of GNOME, which the tests' set-up installs.
+check "an art file opens in Eye of GNOME, a screen in scrkiv" bash -c '
+  PATH=$2/bin:$PATH XDG_DATA_DIRS=$1:/usr/share /usr/bin/python3 -c "
+from gi.repository import Gio
+print(Gio.AppInfo.get_default_for_type(\"image/x-mlt\", False).get_id(),
+      Gio.AppInfo.get_default_for_type(\"image/x-zx-spectrum-screen\", False).get_id())" |
+  grep -qx "scrkiv-art-eog.desktop scrkiv.desktop"' - "$share" "$prefix"
 check "the manual page shows the usage line with its blanks" \
   grep -qF '" Sintaxi: KivSCR <nomarxiu.scr> "' <<<"$manual"
 check "the manual page shows the error line with its blanks" \
