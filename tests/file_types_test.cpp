@@ -152,8 +152,10 @@ std::vector<Expected> CorpusFiles(const fs::path& corpus,
       {"cpcrogue-cpcrogue.sna", "application/x-amstrad-cpc-snapshot"},
       {"rustzx-zexall.z80", "text/plain"},             // an assembler's source
       {"tuning-library-12-intune.scl", "text/plain"},  // a Scala scale
+      // An executable, by each release's name for one.
       {"screensaver-ScreenSaver.scr",
-       "application/x-ms-dos-executable|application/x-msdownload"},
+       "application/x-ms-dos-executable|application/x-msdownload|"
+       "application/vnd.microsoft.portable-executable"},
   };
   std::vector<Expected> files;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
