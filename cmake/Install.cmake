@@ -12,18 +12,24 @@ install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicati
 # our loaders and plugins: the viewers' own desktop entries do not list our
 # types, so a hidden entry of ours for each does, which the desktop offers
 # (and, with no other, opens) on a double-click. Each is there only where
-# its viewer is installed (TryExec). The types are the glycin loader's list
-# but for the screen's, which is the viewer's own; a test checks the two.
-set(SCRKIV_ART_TYPES "image/x-gsc;image/x-mlt;image/x-mc;image/x-ifl;image/x-mc4;image/x-mg1;\
-image/x-mg2;image/x-mg4;image/x-mg8;image/x-bsc;image/x-bmc4;image/x-3;image/x-atr;image/x-hlr;\
-image/x-hrg;image/x-nxi;image/x-sl2;image/x-ch$;image/x-bsp;")
-foreach(viewer "eog|Eye of GNOME|eog %U|org.gnome.eog" "loupe|Image Viewer|loupe %U|org.gnome.Loupe"
-               "gwenview|Gwenview|gwenview %U|gwenview" "lximage-qt|LXImage|lximage-qt %F|lximage-qt")
+# its viewer is installed (TryExec). The GdkPixbuf and glycin viewers take
+# every art type, the glycin loader's list but for the screen's, which is
+# the viewer's own; the Qt ones, which hand Qt the bytes without the name,
+# only the formats with a signature. A test checks both lists.
+set(signed_art_types "image/x-mg1;image/x-mg2;image/x-mg4;image/x-mg8;image/x-ch$;image/x-bsp;")
+set(all_art_types "image/x-gsc;image/x-mlt;image/x-mc;image/x-ifl;image/x-mc4;image/x-bsc;\
+image/x-bmc4;image/x-3;image/x-atr;image/x-hlr;image/x-hrg;image/x-nxi;image/x-sl2;${signed_art_types}")
+foreach(viewer "eog|Eye of GNOME|eog %U|org.gnome.eog|all"
+               "loupe|Image Viewer|loupe %U|org.gnome.Loupe|all"
+               "gwenview|Gwenview|gwenview %U|gwenview|signed"
+               "lximage-qt|LXImage|lximage-qt %F|lximage-qt|signed")
   string(REPLACE "|" ";" viewer "${viewer}")
   list(GET viewer 0 VIEWER_TRYEXEC)
   list(GET viewer 1 VIEWER_NAME)
   list(GET viewer 2 VIEWER_EXEC)
   list(GET viewer 3 VIEWER_ICON)
+  list(GET viewer 4 reads)
+  set(SCRKIV_ART_TYPES "${${reads}_art_types}")
   configure_file(data/scrkiv-art-viewer.desktop.in
                  ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop
@@ -35,6 +41,8 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_BINARY_DIR}/icons/${size}/scrkiv.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES data/scrkiv.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME scrkiv)
 
 # The id that software centres know the program by. The project has no
 # domain of its own, so it takes the io.github.<organisation>.<name> form

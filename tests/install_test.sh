@@ -82,16 +82,23 @@ check "the desktop entry opens screens only, no tape, snapshot or disk" \
   grep -qx "MimeType=$type;" "$share/applications/scrkiv.desktop"
 # The art formats' entries: one for each image viewer that reads them
 # through our loaders and plugins, hidden from menus and there only where
-# the viewer is, listing the art types the glycin loader reads.
+# the viewer is. Eye of GNOME's and Loupe's list every art type the glycin
+# loader reads; Gwenview's and LXImage's the three formats with a header
+# (MultiArtist's four types, CHR$'s and .bsp's), all that Qt offers them.
 art_types=$("$build/scrkiv-glycin-loader" --configuration x | sed -n 's/^\[loader:\(.*\)\]$/\1/p' |
   grep -vxF "$type" | sort)
-for viewer in eog loupe gwenview lximage-qt; do
+signed_types=$(printf '%s\n' image/x-mg1 image/x-mg2 image/x-mg4 image/x-mg8 'image/x-ch$' image/x-bsp |
+  sort)
+for viewer in eog:all loupe:all gwenview:signed lximage-qt:signed; do
+  reads=${viewer#*:} viewer=${viewer%:*}
   entry=$share/applications/scrkiv-art-$viewer.desktop
   check "the art formats' entry for $viewer is valid" test -z "$(desktop-file-validate "$entry" 2>&1)"
   check "the art formats' entry runs $viewer where it is installed, hidden from menus" \
     bash -c 'grep -qx "TryExec=$1" "$2" && grep -qx "NoDisplay=true" "$2"' - "$viewer" "$entry"
-  check "the art formats' entry for $viewer lists every art type the loaders read" \
-    test "$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | grep . | sort)" = "$art_types"
+  want=$art_types
+  [[ $reads == all ]] || want=$signed_types
+  check "the art formats' entry for $viewer lists the art types it shows ($reads)" \
+    test "$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | grep . | sort)" = "$want"
 done
 # A double-click on an art file opens the image viewer the desktop picks
 # for the type: here, Eye of GNOME, which the tests' set-up installs.
