@@ -140,7 +140,7 @@ inline LayoutPicture PictureOfLayout(std::span<const std::uint8_t> file) {
             }};
   // A bitmap alone, outside the viewer: bright white ink on black paper.
   if (size == kBitmapBytes)
-    return {kWidth, kHeight, [file, bit](int x, int y) {
+    return {kWidth, kHeight, [bit](int x, int y) {
               return bit(BitmapOffset(x, y), x) ? kPaletteRGB[15] : kPaletteRGB[0];
             }};
   if (palette)
