@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "time_limits.h"
+
 namespace {
 
-// Longer than any thumbnail takes; a hung run is ended.
-constexpr int kPatienceMs = 20000;
+// As long as the thumbnailer may take: a tape loader that runs out of time
+// still leaves it the time to hand over its guess. A hung run is ended.
+constexpr int kPatienceMs = limits::kMostThumbnailingSeconds * 1000;
 
 }  // namespace
 
@@ -25,7 +28,8 @@ class TScrkivThumbnail : public KIO::ThumbnailCreator {
       : KIO::ThumbnailCreator(Parent, Arguments) {}
 
   KIO::ThumbnailResult create(const KIO::ThumbnailRequest& Request) override {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("scrkiv-thumbnailer"));
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("scrkiv-thumbnailer"));
     QTemporaryDir folder;
     if (program.isEmpty() || !folder.isValid() || !Request.url().isLocalFile())
       return KIO::ThumbnailResult::fail();
@@ -34,9 +38,10 @@ class TScrkivThumbnail : public KIO::ThumbnailCreator {
     QProcess thumbnailer;
     thumbnailer.setStandardOutputFile(QProcess::nullDevice());
     thumbnailer.setStandardErrorFile(QProcess::nullDevice());
-    thumbnailer.start(program, {QStringLiteral("-s"),
-                                QString::number(std::max(target.width(), target.height())),
-                                QStringLiteral("--"), Request.url().toLocalFile(), output});
+    thumbnailer.start(
+        program,
+        {QStringLiteral("-s"), QString::number(std::max(target.width(), target.height())),
+         QStringLiteral("--"), Request.url().toLocalFile(), output});
     if (!thumbnailer.waitForFinished(kPatienceMs)) {
       thumbnailer.kill();
       thumbnailer.waitForFinished();
@@ -45,7 +50,8 @@ class TScrkivThumbnail : public KIO::ThumbnailCreator {
     if (thumbnailer.exitStatus() != QProcess::NormalExit || thumbnailer.exitCode() != 0)
       return KIO::ThumbnailResult::fail();
     const QImage image(output, "PNG");
-    return image.isNull() ? KIO::ThumbnailResult::fail() : KIO::ThumbnailResult::pass(image);
+    return image.isNull() ? KIO::ThumbnailResult::fail()
+                          : KIO::ThumbnailResult::pass(image);
   }
 };
 

@@ -32,6 +32,7 @@
 #include "pictures.h"
 #include "png_file.h"
 #include "thumbnail.h"
+#include "time_limits.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
 // emulated Spectrum, which scrkiv-tape-loader does in a process of its
 // own, with the user's ROMs and the path as its arguments (no shell) and no
 // environment; or, in Why, what it said.
-constexpr int kMostLoadingSeconds = 20;
+using limits::kMostLoadingSeconds;
 std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
                                                       std::string& Why) {
   const auto loader = TapeLoader();
