@@ -523,8 +523,11 @@ TEST(Pictures, TrefiBorderScreens) {
         return std::pair{y == 0 ? runs : y % 8, 7 - y % 8};
       },
       true);
-  // A run past the picture's end, a count missing, the second border
+  // A run past the picture's end, a count missing, runs that end a row
+  // short of the border's end (the file cut in its runs), the second border
   // outside the file, a file cut in its screens: no picture.
+  Bytes endsEarly = two;
+  endsEarly.pop_back();
   Bytes past = two;
   past.push_back(7);
   Bytes missing = two;
@@ -534,7 +537,7 @@ TEST(Pictures, TrefiBorderScreens) {
   const Bytes cut(two.begin(), two.begin() + 72 + 13000);
   Bytes longer = one;
   longer.push_back(0);
-  for (const Bytes& bad : {past, missing, outside, cut, longer}) {
+  for (const Bytes& bad : {past, missing, endsEarly, outside, cut, longer}) {
     std::string why;
     EXPECT_FALSE(pictures::PictureOf(TFormat::TrefiBorderScreen, bad,
                                      pictures::OurPalette(), why));

@@ -53,8 +53,9 @@ TFrame WithScreen(TFrame Frame, const TFrame& Screen) {
 // .bsp's border in runs, row by row over the picture but for the screen's
 // place: each byte a colour (bits 0-2) and a length (bits 3-7): 0 to the
 // end of the row's stretch, 1 the next byte's count, 2 twelve, more 13 and
-// it; counts are of pairs of pixels. A run past the picture's end, or a
-// count missing, is no border.
+// it; counts are of pairs of pixels. A run past the picture's end, a count
+// missing, or runs that end before the border does (a cut file) are no
+// border.
 bool DrawRuns(TBytes Runs, TFrame& Frame, std::string& Why) {
   int x = 0, y = 0;
   for (std::size_t at = 0; at < Runs.size(); ++at) {
@@ -80,6 +81,10 @@ bool DrawRuns(TBytes Runs, TFrame& Frame, std::string& Why) {
       if (stretchEnds && toTheEnd) break;
       --pixels;
     }
+  }
+  if (y < kHeight) {
+    Why = "the border runs end before the border does";
+    return false;
   }
   return true;
 }
