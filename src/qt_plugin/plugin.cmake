@@ -11,7 +11,7 @@ function(scrkiv_qt_plugin major)
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qt${major}/imageformats
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
-  target_link_libraries(${target} PRIVATE scrkiv_thumbnail scrkiv_pictures Qt${major}::Gui)
+  target_link_libraries(${target} PRIVATE scrkiv_thumbnail scrkiv_art_pictures Qt${major}::Gui)
   scrkiv_warnings(${target})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
   scrkiv_hardened(${target})
