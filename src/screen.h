@@ -99,12 +99,10 @@ constexpr bool IsAScreenFilesLength(std::size_t Size) {
 }
 
 // Offset of the bitmap byte for pixels 8 * Column to 8 * Column + 7 of line
-// Y: the thirds of the screen, then the pixel line in a character row, then
-// the character row. Timex hi-colour attributes and the second hi-res
-// bitmap use the same order.
+// Y, in BitmapRowOffset's order of rows. Timex hi-colour attributes and the
+// second hi-res bitmap use the same order.
 constexpr std::size_t BitmapOffset(int Column, int Y) {
-  return static_cast<std::size_t>((Y / 64) * 2048 + (Y % 8) * 256 + (Y / 8 % 8) * 32 +
-                                  Column);
+  return BitmapRowOffset(static_cast<std::size_t>(Y)) + static_cast<std::size_t>(Column);
 }
 
 // A screen saved to a +3 disk or through esxDOS (SAVE "name" SCREEN$) comes
