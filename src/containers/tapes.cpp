@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "containers.h"
+#include "rom_timings.h"
 #include "screen.h"
 
 namespace containers {
@@ -225,7 +226,9 @@ std::string ForEachTzxBlock(TBytes File, TVisit Visit) {
 // Whether a turbo block's timings (pilot, syncs, a 0's and a 1's pulses,
 // each a word from Body on) are the ROM's, near enough for it to read.
 bool IsRomSpeedTurbo(TBytes File, std::size_t Body) {
-  constexpr std::uint32_t kRoms[] = {2168, 667, 735, 855, 1710};
+  using namespace rom_timings;
+  constexpr std::uint32_t kRoms[] = {kPilotPulse, kFirstSyncPulse, kSecondSyncPulse,
+                                     kZeroPulse, kOnePulse};
   return NearTheRoms(File, Body, kRoms);
 }
 
@@ -262,7 +265,8 @@ std::optional<TData> PzxData(TBytes Body) {
 // Whether a PZX data block's bits are the ROM's: two pulses for each, of
 // the ROM's lengths for a 0 and for a 1.
 bool IsRomSpeedPzx(TBytes Body) {
-  constexpr std::uint32_t kRoms[] = {855, 855, 1710, 1710};
+  using rom_timings::kOnePulse, rom_timings::kZeroPulse;
+  constexpr std::uint32_t kRoms[] = {kZeroPulse, kZeroPulse, kOnePulse, kOnePulse};
   return Body.Byte(6) == 2u && Body.Byte(7) == 2u && NearTheRoms(Body, 8, kRoms);
 }
 

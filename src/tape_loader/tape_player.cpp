@@ -11,6 +11,7 @@
 #include <bit>
 
 #include "bytes.h"
+#include "rom_timings.h"
 
 namespace tape_loader {
 namespace {
@@ -19,12 +20,20 @@ using containers::TBytes;
 using TData = std::span<const std::uint8_t>;
 using TKind = TPart::TKind;
 
-// The ROM's own timings: a pilot tone (longer before a header than before
-// data), two sync pulses, then two pulses a bit.
-constexpr std::uint32_t kPilotPulse = 2168, kHeaderPilot = 8063, kDataPilot = 3223;
-constexpr std::uint8_t kSyncPulses[] = {0x9B, 0x02, 0xDF, 0x02};  // 667, 735
-constexpr std::uint8_t kZeroPulse[] = {0x57, 0x03};               // 855
-constexpr std::uint8_t kOnePulse[] = {0xAE, 0x06};                // 1710
+// The ROM's own timings, as the little-endian words a block's parts hold.
+using rom_timings::kDataPilotPulses, rom_timings::kHeaderPilotPulses,
+    rom_timings::kPilotPulse;
+constexpr std::uint8_t Low(std::uint32_t Word) { return static_cast<std::uint8_t>(Word); }
+constexpr std::uint8_t High(std::uint32_t Word) {
+  return static_cast<std::uint8_t>(Word >> 8);
+}
+constexpr std::uint8_t kSyncPulses[] = {
+    Low(rom_timings::kFirstSyncPulse), High(rom_timings::kFirstSyncPulse),
+    Low(rom_timings::kSecondSyncPulse), High(rom_timings::kSecondSyncPulse)};
+constexpr std::uint8_t kZeroPulse[] = {Low(rom_timings::kZeroPulse),
+                                       High(rom_timings::kZeroPulse)};
+constexpr std::uint8_t kOnePulse[] = {Low(rom_timings::kOnePulse),
+                                      High(rom_timings::kOnePulse)};
 constexpr std::uint32_t kTapPauseMs = 1000;
 // How long a pause holds the level that ends the pulse before it.
 constexpr std::uint32_t kPauseEdgeLength = kTStatesPerMs;
@@ -65,7 +74,7 @@ TTime RomDataLength(TData Data) {
   TTime length = 0;
   for (const std::uint8_t byte : Data) {
     const auto ones = static_cast<TTime>(std::popcount(byte));
-    length += 2 * (ones * 1710 + (8 - ones) * 855);
+    length += 2 * (ones * rom_timings::kOnePulse + (8 - ones) * rom_timings::kZeroPulse);
   }
   return length;
 }
@@ -122,7 +131,8 @@ void TTapePlayer::AddPause(std::uint32_t PauseMs) {
 }
 
 void TTapePlayer::AddStandardBlock(TData Data, std::uint32_t PauseMs) {
-  Add(Tone(kPilotPulse, !Data.empty() && Data[0] < 0x80 ? kHeaderPilot : kDataPilot));
+  Add(Tone(kPilotPulse,
+           !Data.empty() && Data[0] < 0x80 ? kHeaderPilotPulses : kDataPilotPulses));
   Add(Pulses(kSyncPulses));
   Add(TwoPulseBits(Data, 8, kZeroPulse, kOnePulse));
   AddPause(PauseMs);
@@ -504,7 +514,8 @@ TTime TTapePlayer::SkipRomBlock() {
   const TPart& pilot = parts_[0];
   const TTime pilotLeft =
       (pilot.Count - std::min<TTime>(step_, pilot.Count)) * pilot.Length;
-  const TTime length = pilotLeft + 667 + 735 + RomDataLength(parts_[2].Bytes);
+  const TTime length = pilotLeft + rom_timings::kFirstSyncPulse +
+                       rom_timings::kSecondSyncPulse + RomDataLength(parts_[2].Bytes);
   segmentStart_ += segmentLength_ + length;
   segmentLength_ = 0;
   level_ = false;
