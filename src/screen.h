@@ -141,20 +141,41 @@ constexpr bool HasPlus3Signature(std::span<const std::uint8_t> File) {
                     });
 }
 
-// Whether File starts with a valid +3DOS header for a screen: the
-// signature, the checksum, a code file loaded at the screen's address,
-// lengths that agree with the file's, and a screen's length of code.
-constexpr bool HasScreenHeader(std::span<const std::uint8_t> File) {
-  if (File.size() < kPlus3HeaderBytes || !HasPlus3Signature(File)) return false;
+}  // namespace detail
+
+// What a +3DOS header says of the CODE file behind it.
+struct TPlus3Code {
+  std::size_t FileBytes;  // the whole file's, header included
+  std::size_t CodeBytes;
+  std::size_t LoadAddress;
+};
+
+// The CODE file that Header, a file's first 128 bytes or more, is the +3DOS
+// header of: the signature, the checksum of its first 127 bytes, and the
+// type of a CODE file; nothing for any other header.
+constexpr std::optional<TPlus3Code> Plus3CodeHeader(
+    std::span<const std::uint8_t> Header) {
+  if (Header.size() < kPlus3HeaderBytes || !detail::HasPlus3Signature(Header))
+    return std::nullopt;
   unsigned sum = 0;
-  for (std::size_t i = 0; i + 1 < kPlus3HeaderBytes; ++i) sum += File[i];
-  const bool checksum = sum % 256 == File[kPlus3HeaderBytes - 1];
-  const bool screenCode =
-      File[15] == kPlus3CodeType && LittleEndian(File, 18, 2) == kScreenAddress;
-  const std::size_t code = LittleEndian(File, 16, 2);
-  const bool lengthsAgree =
-      LittleEndian(File, 11, 4) == File.size() && code == File.size() - kPlus3HeaderBytes;
-  return checksum && screenCode && lengthsAgree && CanBeAScreen(code);
+  for (std::size_t i = 0; i + 1 < kPlus3HeaderBytes; ++i) sum += Header[i];
+  if (sum % 256 != Header[kPlus3HeaderBytes - 1] || Header[15] != kPlus3CodeType)
+    return std::nullopt;
+  return TPlus3Code{detail::LittleEndian(Header, 11, 4),
+                    detail::LittleEndian(Header, 16, 2),
+                    detail::LittleEndian(Header, 18, 2)};
+}
+
+namespace detail {
+
+// Whether File starts with a valid +3DOS header for a screen: a CODE file
+// loaded at the screen's address, lengths that agree with the file's, and
+// a screen's length of code.
+constexpr bool HasScreenHeader(std::span<const std::uint8_t> File) {
+  const auto code = Plus3CodeHeader(File);
+  return code && code->LoadAddress == kScreenAddress && code->FileBytes == File.size() &&
+         code->CodeBytes == File.size() - kPlus3HeaderBytes &&
+         CanBeAScreen(code->CodeBytes);
 }
 
 }  // namespace detail

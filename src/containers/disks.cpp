@@ -261,16 +261,9 @@ std::vector<TDirectoryFile> FilesOf(TData Directory, bool WideBlocks) {
 // the signature, a checksum of its first 127 bytes, type 3, the length and
 // the load address.
 bool IsPlus3ScreenHeader(TData Header) {
-  const TBytes header(Header);
-  if (!header.HasText(0, screen::kPlus3Signature) ||
-      Header.size() < screen::kPlus3HeaderBytes)
-    return false;
-  unsigned sum = 0;
-  for (std::size_t i = 0; i + 1 < screen::kPlus3HeaderBytes; ++i) sum += Header[i];
-  return sum % 256 == Header[screen::kPlus3HeaderBytes - 1] &&
-         Header[15] == screen::kPlus3CodeType &&
-         header.Word(16) == screen::kScreenBytes &&
-         header.Word(18) == screen::kScreenAddress;
+  const auto code = screen::Plus3CodeHeader(Header);
+  return code && code->CodeBytes == screen::kScreenBytes &&
+         code->LoadAddress == screen::kScreenAddress;
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ TPicture Columns(TBytes Pixels, const TNextPalette& Palette, bool HalfBytes) {
   return picture;
 }
 
-constexpr std::size_t kSmall = 256 * 192, kLarge = 320 * 256, kPlus3DosHeader = 128;
+constexpr std::size_t kSmall = 256 * 192, kLarge = 320 * 256;
+// A 256 x 192 picture saved on a +3 disk, behind its +3DOS header.
+constexpr std::size_t kPlus3DosHeader = screen::kPlus3HeaderBytes;
 
 }  // namespace
 
