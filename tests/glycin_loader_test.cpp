@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -281,14 +282,19 @@ struct InitAnswer {
 
 // Init with a file of Type whose Bytes are offered through a socket, as
 // glycin offers them, by a writer that stops when the answer has come.
+// glycin hands a blocking descriptor; Late hands a non-blocking one whose
+// bytes come only after a pause, which the loader must wait for.
 InitAnswer Init(const FakeGlycin& Glycin, const char* Type,
-                std::vector<std::uint8_t> Bytes) {
+                std::vector<std::uint8_t> Bytes, bool Late = false) {
   int pipe[2];
-  ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipe);
+  ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe);
+  ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+  if (Late) ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&pipe[1], 1);  // takes it
   InitAnswer answer;
   std::atomic<bool> answered = false;
-  std::thread writer([&answer, &answered, &Bytes, out = pipe[0]] {
+  std::thread writer([&answer, &answered, &Bytes, Late, out = pipe[0]] {
+    if (Late) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     while (answer.bytesTaken < Bytes.size() && !answered) {
       pollfd ready{out, POLLOUT, 0};
       if (::poll(&ready, 1, 50) <= 0) continue;
@@ -425,7 +431,8 @@ TEST(GlycinProtocol, InitThenFrameGiveThePicture) {
 
 // Refusals are glycin's loading error with the reason; a file far longer
 // than the type's longest is not read to its end; a Frame with no picture
-// and a type the loader does not read are refused too.
+// and a type the loader does not read are refused too. A file whose bytes
+// come late is not refused.
 TEST(GlycinProtocol, RefusalsAreLoadingErrors) {
   const std::string loadingError = "org.gnome.glycin.Error.LoadingError";
   {
@@ -446,6 +453,15 @@ TEST(GlycinProtocol, RefusalsAreLoadingErrors) {
     EXPECT_LT(huge.bytesTaken, std::size_t{4} << 20)
         << "the loader reads the longest screen and a byte; the rest is the sockets' "
            "buffers";
+  }
+  {
+    FakeGlycin glycin;
+    const InitAnswer late =
+        Init(glycin, "image/x-zx-spectrum-screen",
+             formula::PseudoRandomBytes(formula::kScreenBytes, 64), true);
+    EXPECT_EQ(late.errorName, "")
+        << "bytes that come late are waited for: " << late.message;
+    EXPECT_EQ(late.width, 256u);
   }
   {
     FakeGlycin glycin;

@@ -16,6 +16,7 @@
 //                                configuration for a loader at EXEC)
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -84,6 +85,9 @@ std::optional<std::vector<std::uint8_t>> ReadAtMost(int Fd, std::size_t Limit) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      // A descriptor handed over non-blocking: wait for its next bytes.
+      pollfd ready{Fd, POLLIN, 0};
+      if (errno == EAGAIN && ::poll(&ready, 1, -1) >= 0) continue;
       return std::nullopt;
     }
     total += static_cast<std::size_t>(got);
