@@ -19,6 +19,16 @@ inline constexpr std::size_t kBitmapBytes = 6144;    // one bit a pixel
 inline constexpr std::size_t kAttributeBytes = 768;  // one byte an 8 x 8 colour cell
 inline constexpr std::size_t kScreenBytes = kBitmapBytes + kAttributeBytes;  // 6912
 
+// The colour entries (0 to 7, or 8 to 15 for the bright ones) of an
+// attribute byte's ink (bits 0-2) and paper (bits 3-5): BRIGHT (bit 6)
+// picks the bright eight; FLASH (bit 7) is left alone.
+constexpr unsigned InkEntry(std::uint8_t Attribute) {
+  return (Attribute & 7u) | (Attribute >> 3 & 8u);
+}
+constexpr unsigned PaperEntry(std::uint8_t Attribute) {
+  return (Attribute >> 3 & 7u) | (Attribute >> 3 & 8u);
+}
+
 // Where pixel row Y's first byte lies in the bitmap, which interleaves its
 // rows by thirds of the screen and by the rows of each cell.
 constexpr std::size_t BitmapRowOffset(std::size_t Y) {

@@ -83,9 +83,9 @@ using TAttributeColours = std::array<TInkPaper, 256>;
 TAttributeColours StandardColours() {
   TAttributeColours colours{};
   for (unsigned a = 0; a < colours.size(); ++a) {
-    const unsigned bright = a >> 6 & 1;
-    colours[a] = {StandardColour(bright * 8 + (a & 7)),
-                  StandardColour(bright * 8 + (a >> 3 & 7))};
+    const auto attribute = static_cast<std::uint8_t>(a);
+    colours[a] = {StandardColour(screen::InkEntry(attribute)),
+                  StandardColour(screen::PaperEntry(attribute))};
   }
   return colours;
 }

@@ -133,12 +133,13 @@ class TShowScr {
   }
 
  private:
-  // Ink and paper of attribute a; bit 6 (bright) picks the upper half of the
-  // palette, bit 7 (flash) is ignored.
-  TGraphicsColor GINC(std::int32_t a) const { return SSPAL[Entry(a, a % 8)]; }
-  TGraphicsColor GPA(std::int32_t a) const { return SSPAL[Entry(a, (a / 8) % 8)]; }
-  static std::size_t Entry(std::int32_t a, std::int32_t Colour) {
-    return static_cast<std::size_t>(8 * ((a / 64) % 2) + Colour);
+  // Ink and paper of attribute a (a byte's value): bit 6 (bright) picks the
+  // upper half of the palette, bit 7 (flash) is ignored.
+  TGraphicsColor GINC(std::int32_t a) const {
+    return SSPAL[screen::InkEntry(static_cast<std::uint8_t>(a))];
+  }
+  TGraphicsColor GPA(std::int32_t a) const {
+    return SSPAL[screen::PaperEntry(static_cast<std::uint8_t>(a))];
   }
 
   // The eight pixels of bitmap byte NU from (X, Y) rightwards; bit 7 is leftmost.

@@ -49,13 +49,12 @@ using TAttributeMap = std::array<std::uint8_t, kCellColumns * screen::kHeight>;
 // Attributes one for each 8 x Height strip, in rows of 32 from the top.
 TAttributeMap AttributesOfStrips(std::span<const std::uint8_t> Attributes, int Height);
 
-// An attribute's ink and paper colours: BRIGHT picks the bright eight,
-// FLASH is left alone, as the viewer leaves it.
+// An attribute's ink and paper colours, as the viewer takes them.
 constexpr std::uint8_t InkOf(std::uint8_t Attribute) {
-  return static_cast<std::uint8_t>((Attribute & 7) | (Attribute >> 3 & 8));
+  return static_cast<std::uint8_t>(screen::InkEntry(Attribute));
 }
 constexpr std::uint8_t PaperOf(std::uint8_t Attribute) {
-  return static_cast<std::uint8_t>((Attribute >> 3 & 7) | (Attribute >> 3 & 8));
+  return static_cast<std::uint8_t>(screen::PaperEntry(Attribute));
 }
 
 // A 256 x 192 frame: Bitmap's pixels (rows in the screen's order, or in

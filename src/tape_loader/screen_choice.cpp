@@ -59,8 +59,8 @@ std::uint64_t PixelsOf(std::span<const std::uint8_t, kScreenBytes> Screen,
 // that shows two.
 int PlainColour(std::span<const std::uint8_t, kScreenBytes> Screen, std::size_t Cell) {
   const std::uint8_t attribute = Screen[kBitmapBytes + Cell];
-  const int bright = attribute & 0x40 ? 8 : 0;
-  int ink = (attribute & 7) | bright, paper = (attribute >> 3 & 7) | bright;
+  int ink = static_cast<int>(screen::InkEntry(attribute)),
+      paper = static_cast<int>(screen::PaperEntry(attribute));
   ink = ink == 8 ? 0 : ink;
   paper = paper == 8 ? 0 : paper;
   const std::uint64_t pixels = PixelsOf(Screen, Cell);
