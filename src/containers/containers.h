@@ -17,6 +17,12 @@ namespace containers {
 
 enum class TFormat { Tap, Tzx, Pzx, Sna, Z80, Szx, Trd, Scl, Dsk };
 
+// Whether Format is a tape's, which a Spectrum can load (the others are
+// snapshots and disk images).
+constexpr bool IsATape(TFormat Format) {
+  return Format == TFormat::Tap || Format == TFormat::Tzx || Format == TFormat::Pzx;
+}
+
 // No real file of these formats comes near this: the largest, a TR-DOS or
 // +3 disk image, is under a mebibyte. Larger files are refused unread.
 inline constexpr std::size_t kLargestContainer = 16 << 20;

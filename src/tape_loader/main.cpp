@@ -114,10 +114,7 @@ int main(int argc, char** argv) {
   const std::span<const std::uint8_t> bytes(*tape);
   const auto format =
       containers::FormatOf(path, bytes.first(std::min<std::size_t>(bytes.size(), 32)));
-  if (!format ||
-      (*format != containers::TFormat::Tap && *format != containers::TFormat::Tzx &&
-       *format != containers::TFormat::Pzx))
-    return Refuse(path, "not a tape");
+  if (!format || !containers::IsATape(*format)) return Refuse(path, "not a tape");
   const tape_loader::TMachines machines{
       .Rom48 = *rom, .Roms128 = tape_loader::FindRoms128(arguments->Roms)};
   const auto loaded = tape_loader::LoadOnTheRightMachine(machines, *format, bytes);

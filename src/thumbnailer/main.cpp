@@ -323,11 +323,6 @@ std::optional<std::vector<std::uint8_t>> LoadedScreen(const std::string& Path,
   return std::nullopt;
 }
 
-bool IsATape(containers::TFormat Format) {
-  return Format == containers::TFormat::Tap || Format == containers::TFormat::Tzx ||
-         Format == containers::TFormat::Pzx;
-}
-
 // The screen that a tape, snapshot or disk image of Format holds, as a
 // screen file's bytes. A tape whose loading screen is not stored as one, or
 // only guessed at, is loaded on an emulated Spectrum, for the screen it
@@ -349,7 +344,7 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
   if (found.HasScreen() && !found.Guessed) return std::move(found.Screen);
   Why = found.Why;
   const bool playable =
-      IsATape(Format) && containers::TapeEntries(Format, *bytes).Why.empty();
+      containers::IsATape(Format) && containers::TapeEntries(Format, *bytes).Why.empty();
   auto loaded = playable ? LoadedScreen(Path, Why) : std::nullopt;
   if (loaded) return loaded;
   if (found.HasScreen()) return std::move(found.Screen);
