@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,25 +44,6 @@ const std::vector<Typer> kTypers = {
     {"Qt6", std::string(SCRKIV_QT6_READ) + " --type"},
 #endif
 };
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::vector<std::string> Lines(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::vector<std::string> lines;
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;)
-    if (c == '\n')
-      lines.push_back(std::move(line)), line.clear();
-    else
-      line += static_cast<char>(c);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return lines;
-}
 
 // The types declared as ZX Spectrum files, read from our package's own
 // file: every type whose comment names the machine.
@@ -89,9 +71,9 @@ std::vector<std::string> TypesOf(const Typer& typer, const std::string& database
     std::ofstream out(list);
     for (const Expected& file : files) out << file.path << '\n';
   }
-  return Lines("XDG_DATA_HOME=" + Quoted(home.path().string()) +
-               " XDG_DATA_DIRS=" + Quoted(database) + " xargs -d '\\n' " + typer.program +
-               " < " + Quoted(list));
+  return OutputLines("XDG_DATA_HOME=" + Quoted(home.path().string()) +
+                     " XDG_DATA_DIRS=" + Quoted(database) + " xargs -d '\\n' " +
+                     typer.program + " < " + Quoted(list));
 }
 
 // The made files: Spectrum files of every kind, and the lookalikes.

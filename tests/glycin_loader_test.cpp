@@ -33,6 +33,7 @@
 
 #include "pictures.h"
 #include "support/art_files.h"
+#include "support/commands.h"
 #include "support/picture_check.h"
 #include "support/plus3dos.h"
 #include "support/screen_formula.h"
@@ -41,22 +42,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::vector<std::string> Lines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;)
-    if (c == '\n')
-      lines.push_back(std::move(line)), line.clear();
-    else
-      line += static_cast<char>(c);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return lines;
-}
 
 bool GlycinInstalled() {
   return std::system(
@@ -89,7 +74,7 @@ std::vector<std::string> ReadThroughGlycin(const TempDir& Dir,
                         " /usr/bin/python3 " + Quoted(SCRKIV_GLYCIN_READ) + " " +
                         Quoted(Dir.path());
   for (const std::string& file : Files) command += " " + Quoted(file);
-  return Lines(command + " 2>&1");
+  return OutputLines(command + " 2>&1");
 }
 
 check::PictureView ViewOf(const screen_picture::TPicture& Picture) {
