@@ -547,15 +547,16 @@ TEST(Pictures, TrefiBorderScreens) {
 
 // Every format takes its own lengths alone: the file cut at every byte, or
 // one byte longer, is refused with a reason, but at the format's other
-// lengths; so is MultiArtist's header with another signature, version or
-// strip height.
+// lengths, which are what the table of formats offers; so is MultiArtist's header with
+// another signature, version or strip height.
 TEST(Pictures, OnlyTheFormatsOwnLengths) {
   const auto multiArtist = [](std::uint8_t mode, std::size_t length) {
     Bytes file{'M', 'G', 'H', 1, mode};
     file.resize(length, 0);
     return file;
   };
-  const std::set<std::size_t> nextImage = {49152, 49664},
+  const std::set<std::size_t> multiArtistLengths = {19456, 18688, 15616, 14080},
+                              nextImage = {49152, 49664},
                               layer2 = {49152, 49280, 49408, 49664, 81920,
                                         81936, 81952, 82176, 82432};
   const struct {
@@ -595,6 +596,13 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
       const bool its = length == whole.size() || lengths.contains(length);
       ASSERT_EQ(picture.has_value(), its) << length << ": " << why;
       ASSERT_EQ(why.empty(), its) << length;
+      // The lengths the companions are offered, read before a byte is, are
+      // the reader's own (MultiArtist's of every mode); a format whose
+      // header says how long takes any length up to its largest there.
+      const bool offered = format == TFormat::MultiArtist
+                               ? multiArtistLengths.contains(length)
+                               : its || format == TFormat::Characters;
+      ASSERT_EQ(pictures::MayHaveSize(format, length), offered) << length;
     }
   }
   for (const Bytes& header :

@@ -10,14 +10,14 @@
 
 #include "families.h"
 #include "frames.h"
+#include "layouts.h"
 
 namespace pictures {
 namespace {
 
-constexpr int kWidth = 384, kHeight = 304, kLeft = 64, kTop = 64;
-constexpr std::size_t kBorderBytes = static_cast<std::size_t>(
-    (kWidth * (kHeight - screen::kHeight) + (kWidth - screen::kWidth) * screen::kHeight) /
-    16);  // 4224
+using namespace layouts;
+constexpr int kWidth = kBorderWidth, kHeight = kBorderHeight, kLeft = kBorderLeft,
+              kTop = kBorderTop;
 
 // .bmc4 keeps its attributes as two screens' worth: those of each cell's
 // top four rows, then those of its bottom four.
@@ -105,14 +105,13 @@ TFrame OneColour(unsigned Colour) {
 // begin in the file (2 bytes); the screens; the runs of each.
 std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& Palette,
                                                  std::string& Why) {
-  constexpr std::size_t kHeader = 70;
-  if (Bytes.size() < kHeader || Bytes[0] != 'b' || Bytes[1] != 's' || Bytes[2] != 'p') {
+  if (Bytes.size() < kBspHeader || !HasSignatureOf(TFormat::TrefiBorderScreen, Bytes)) {
     Why = "no .bsp header (\"bsp\")";
     return std::nullopt;
   }
   const bool two = Bytes[3] & 0x80, runs = Bytes[3] & 0x40;
   const std::size_t screens = two ? 2 : 1;
-  std::size_t at = kHeader, second = 0;
+  std::size_t at = kBspHeader, second = 0;
   if (runs && two) {
     if (Bytes.size() < at + 2) {
       Why = "a .bsp cut short in its header";
@@ -150,9 +149,8 @@ std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& P
 
 std::optional<TPicture> BorderScreenPicture(TBytes Bytes, int StripHeight,
                                             const TPalette& Palette, std::string& Why) {
-  const std::size_t attributes =
-      StripHeight == 8 ? screen::kAttributeBytes : 2 * screen::kAttributeBytes;
-  if (!HasLength(Bytes, kBitmapBytes + attributes + kBorderBytes, "a border screen", Why))
+  const std::size_t attributes = BorderScreenAttributes(StripHeight);
+  if (!HasLength(Bytes, BorderScreen(StripHeight), "a border screen", Why))
     return std::nullopt;
   const TBytes own = Bytes.subspan(kBitmapBytes, attributes);
   const TFrame inner =

@@ -40,6 +40,9 @@ std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
 std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why);
 
+// Whether Bytes start with one of Format's signatures.
+bool HasSignatureOf(TFormat Format, TBytes Bytes);
+
 // Whether Bytes are Length long; Why says not, with the format's Name.
 bool HasLength(TBytes Bytes, std::size_t Length, std::string_view Name, std::string& Why);
 

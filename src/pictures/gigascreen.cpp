@@ -6,33 +6,24 @@
 
 #include "families.h"
 #include "frames.h"
+#include "layouts.h"
 
 namespace pictures {
 namespace {
 
 using screen::kAttributeBytes;
 using screen::kScreenBytes;
+using namespace layouts;
 
-// MultiArtist's header: "MGH", version 1, the attributes' strip height
-// (1, 2, 4 or 8), the two screens' border colours, then nothing of use.
-constexpr std::size_t kMghHeader = 256, kMghMode = 4;
-// In 8 x 1 mode the 16 middle columns have an attribute a row, the 8 at
-// each side one a cell.
-constexpr int kMiddleFirst = 8, kMiddleLast = 23, kMiddleColumns = 16;
-constexpr std::size_t kMiddleAttributes = kMiddleColumns * screen::kHeight;  // 3072
-constexpr std::size_t kSideAttributes = 16 * 24;                             // 384
-
-std::size_t MghAttributes(int Mode) {
-  return Mode == 1 ? kMiddleAttributes
-                   : kCellColumns * static_cast<std::size_t>(screen::kHeight / Mode);
-}
+// In 8 x 1 mode the middle columns are the 8th to the 23rd.
+constexpr int kMiddleFirst = 8, kMiddleLast = kMiddleFirst + kMghMiddleColumns - 1;
 
 TAttributeMap MghEightByOne(TBytes Middle, TBytes Sides) {
   TAttributeMap map{};
   for (int y = 0; y < screen::kHeight; ++y)
     for (int column = kMiddleFirst; column <= kMiddleLast; ++column)
       map[static_cast<std::size_t>(y * kCellColumns + column)] =
-          Middle[static_cast<std::size_t>(y * kMiddleColumns + column - kMiddleFirst)];
+          Middle[static_cast<std::size_t>(y * kMghMiddleColumns + column - kMiddleFirst)];
   std::size_t next = 0;
   for (int cellRow = 0; cellRow < 24; ++cellRow)
     for (const int first : {0, 24})
@@ -47,14 +38,13 @@ TAttributeMap MghEightByOne(TBytes Middle, TBytes Sides) {
 
 std::optional<TPicture> GigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  if (!HasLength(Bytes, 2 * kScreenBytes, "a gigascreen", Why)) return std::nullopt;
+  if (!HasLength(Bytes, kGigascreen, "a gigascreen", Why)) return std::nullopt;
   return Blended(PlainScreen(Bytes, 0), PlainScreen(Bytes, kScreenBytes), Palette);
 }
 
 std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette,
                                            std::string& Why) {
-  if (Bytes.size() < kMghHeader || Bytes[0] != 'M' || Bytes[1] != 'G' ||
-      Bytes[2] != 'H' || Bytes[3] != 1) {
+  if (Bytes.size() < kMghHeader || !HasSignatureOf(TFormat::MultiArtist, Bytes)) {
     Why = "no MultiArtist header (\"MGH\", version 1)";
     return std::nullopt;
   }
@@ -64,9 +54,8 @@ std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette
     return std::nullopt;
   }
   const std::size_t attributes = MghAttributes(mode);
-  const std::size_t sides = mode == 1 ? kSideAttributes : 0;
-  if (!HasLength(Bytes, kMghHeader + 2 * (kBitmapBytes + attributes + sides),
-                 "a MultiArtist picture", Why))
+  const std::size_t sides = MghSides(mode);
+  if (!HasLength(Bytes, MultiArtist(mode), "a MultiArtist picture", Why))
     return std::nullopt;
   const std::size_t firstAttributes = kMghHeader + 2 * kBitmapBytes;
   std::array<TFrame, 2> frames;
@@ -87,21 +76,20 @@ std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette
 // shows (a byte a row), then two screens of attributes.
 std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                                 std::string& Why) {
-  constexpr std::size_t kPattern = 84, kAttributes = 92;
-  if (!HasLength(Bytes, kAttributes + 2 * kAttributeBytes, "a low-resolution gigascreen",
-                 Why))
+  if (!HasLength(Bytes, kLowResGigascreen, "a low-resolution gigascreen", Why))
     return std::nullopt;
   std::array<std::uint8_t, kBitmapBytes> bitmap{};
   for (int y = 0; y < screen::kHeight; ++y)
     for (int column = 0; column < kCellColumns; ++column)
       bitmap[ScreenRowOffset(y) + static_cast<std::size_t>(column)] =
-          Bytes[kPattern + static_cast<std::size_t>(y % 8)];
+          Bytes[kHlrPattern + static_cast<std::size_t>(y % 8)];
   std::array<TFrame, 2> frames;
   for (std::size_t screen = 0; screen < 2; ++screen)
     frames[screen] = Coloured(
         bitmap,
         AttributesOfStrips(
-            Bytes.subspan(kAttributes + screen * kAttributeBytes, kAttributeBytes), 8));
+            Bytes.subspan(kHlrAttributes + screen * kAttributeBytes, kAttributeBytes),
+            8));
   return Blended(frames[0], frames[1], Palette);
 }
 
@@ -110,13 +98,12 @@ std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Pa
 // ink and its opposite, the paper. Each row is shown twice, 512 x 384.
 std::optional<TPicture> TimexHiResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                                     std::string& Why) {
-  constexpr std::size_t kHiRes = 2 * kBitmapBytes + 1;
   constexpr int kHiResWidth = 2 * screen::kWidth;
-  if (!HasLength(Bytes, 2 * kHiRes, "a Timex hi-res gigascreen", Why))
+  if (!HasLength(Bytes, kTimexHiResGigascreen, "a Timex hi-res gigascreen", Why))
     return std::nullopt;
   std::array<TFrame, 2> frames;
   for (std::size_t screen = 0; screen < 2; ++screen) {
-    const TBytes own = Bytes.subspan(screen * kHiRes, kHiRes);
+    const TBytes own = Bytes.subspan(screen * kTimexHiRes, kTimexHiRes);
     const unsigned colours = own[2 * kBitmapBytes] >> 3 & 7;
     const auto ink = static_cast<std::uint8_t>(8 + colours),
                paper = static_cast<std::uint8_t>(15 - colours);

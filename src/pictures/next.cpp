@@ -6,6 +6,7 @@
 
 #include "families.h"
 #include "frames.h"
+#include "layouts.h"
 
 namespace pictures {
 namespace {
@@ -65,7 +66,7 @@ TPicture Columns(TBytes Pixels, const TNextPalette& Palette, bool HalfBytes) {
   return picture;
 }
 
-constexpr std::size_t kSmall = 256 * 192, kLarge = 320 * 256;
+constexpr std::size_t kSmall = layouts::kNextSmall, kLarge = layouts::kNextLarge;
 // A 256 x 192 picture saved on a +3 disk, behind its +3DOS header.
 constexpr std::size_t kPlus3DosHeader = screen::kPlus3HeaderBytes;
 
@@ -75,8 +76,9 @@ constexpr std::size_t kPlus3DosHeader = screen::kPlus3HeaderBytes;
 // alone, in the default palette.
 std::optional<TPicture> NextImagePicture(TBytes Bytes, std::string& Why) {
   if (Bytes.size() == kSmall) return Rows(Bytes, DefaultPalette());
-  if (!HasLength(Bytes, 512 + kSmall, "a ZX Next image", Why)) return std::nullopt;
-  return Rows(Bytes.subspan(512), PaletteOf(Bytes, 256, 2));
+  if (!HasLength(Bytes, layouts::kNextPalette + kSmall, "a ZX Next image", Why))
+    return std::nullopt;
+  return Rows(Bytes.subspan(layouts::kNextPalette), PaletteOf(Bytes, 256, 2));
 }
 
 // .sl2: the pixels, then the palette if any; which is which its length

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "families.h"
+#include "layouts.h"
 
 namespace pictures {
 namespace {
@@ -35,63 +36,179 @@ constexpr std::string_view kChr[] = {"image/x-ch$"}, kChrNames[] = {"ch$", "chr$
 constexpr std::string_view kBsp[] = {"image/x-bsp"}, kBspNames[] = {"bsp"},
                            kBspSignatures[] = {"bsp"};
 
+using namespace layouts;
+
+// The lengths of the formats of one length.
+constexpr std::size_t kGigascreenLengths[] = {kGigascreen},
+                      kMultiColour1Lengths[] = {Multicolour(1)},
+                      kMultiColour2Lengths[] = {Multicolour(2)},
+                      kMultiColour4Lengths[] = {Multicolour(4)},
+                      kBorderScreenLengths[] = {BorderScreen(8)},
+                      kBorderMulticolour4Lengths[] = {BorderScreen(4)},
+                      kTricolourLengths[] = {kTricolour},
+                      kAttributesLengths[] = {kAttributes},
+                      kLowResGigascreenLengths[] = {kLowResGigascreen},
+                      kTimexHiResGigascreenLengths[] = {kTimexHiResGigascreen};
+
+// Each format's row. A reader that draws several formats is told which;
+// the Next's pictures bring their own palette, or take the Next's.
 constexpr TFacts kFormats[] = {
-    {TFormat::Gigascreen, "gsc", "ZX Spectrum gigascreen", kGsc, kGscNames, {}},
-    {TFormat::Multicolour1,
-     "mlt",
-     "ZX Spectrum multicolour picture",
-     kMlt,
-     kMltNames,
-     {}},
-    {TFormat::Multicolour1Rows,
-     "mc",
-     "ZX Spectrum multicolour picture",
-     kMc,
-     kMcNames,
-     {}},
-    {TFormat::Multicolour2,
-     "ifl",
-     "ZX Spectrum multicolour picture",
-     kIfl,
-     kIflNames,
-     {}},
-    {TFormat::Multicolour4,
-     "mc4",
-     "ZX Spectrum multicolour picture",
-     kMc4,
-     kMc4Names,
-     {}},
-    {TFormat::MultiArtist, "mg", "ZX Spectrum MultiArtist picture", kMg, kMgNames,
-     kMgSignatures},
-    {TFormat::BorderScreen, "bsc", "ZX Spectrum border screen", kBsc, kBscNames, {}},
-    {TFormat::BorderMulticolour4,
-     "bmc4",
-     "ZX Spectrum border screen",
-     kBmc4,
-     kBmc4Names,
-     {}},
-    {TFormat::Tricolour, "3", "ZX Spectrum tricolour picture", k3, k3Names, {}},
-    {TFormat::Attributes, "atr", "ZX Spectrum attribute picture", kAtr, kAtrNames, {}},
-    {TFormat::LowResGigascreen, "hlr", "ZX Spectrum gigascreen", kHlr, kHlrNames, {}},
-    {TFormat::TimexHiResGigascreen,
-     "hrg",
-     "ZX Spectrum Timex gigascreen",
-     kHrg,
-     kHrgNames,
-     {}},
-    {TFormat::NextImage, "nxi", "ZX Spectrum Next picture", kNxi, kNxiNames, {}},
-    {TFormat::NextLayer2, "sl2", "ZX Spectrum Next picture", kSl2, kSl2Names, {}},
-    {TFormat::Characters, "chr", "ZX Spectrum CHR$ picture", kChr, kChrNames,
-     kChrSignatures},
-    {TFormat::TrefiBorderScreen, "bsp", "ZX Spectrum border screen", kBsp, kBspNames,
-     kBspSignatures},
+    {.Format = TFormat::Gigascreen,
+     .Key = "gsc",
+     .Description = "ZX Spectrum gigascreen",
+     .MimeTypes = kGsc,
+     .Extensions = kGscNames,
+     .Lengths = kGigascreenLengths,
+     .Reader = GigascreenPicture},
+    {.Format = TFormat::Multicolour1,
+     .Key = "mlt",
+     .Description = "ZX Spectrum multicolour picture",
+     .MimeTypes = kMlt,
+     .Extensions = kMltNames,
+     .Lengths = kMultiColour1Lengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return MulticolourPicture(Bytes, 1, false, Palette, Why);
+         }},
+    {.Format = TFormat::Multicolour1Rows,
+     .Key = "mc",
+     .Description = "ZX Spectrum multicolour picture",
+     .MimeTypes = kMc,
+     .Extensions = kMcNames,
+     .Lengths = kMultiColour1Lengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return MulticolourPicture(Bytes, 1, true, Palette, Why);
+         }},
+    {.Format = TFormat::Multicolour2,
+     .Key = "ifl",
+     .Description = "ZX Spectrum multicolour picture",
+     .MimeTypes = kIfl,
+     .Extensions = kIflNames,
+     .Lengths = kMultiColour2Lengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return MulticolourPicture(Bytes, 2, false, Palette, Why);
+         }},
+    {.Format = TFormat::Multicolour4,
+     .Key = "mc4",
+     .Description = "ZX Spectrum multicolour picture",
+     .MimeTypes = kMc4,
+     .Extensions = kMc4Names,
+     .Lengths = kMultiColour4Lengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return MulticolourPicture(Bytes, 4, false, Palette, Why);
+         }},
+    {.Format = TFormat::MultiArtist,
+     .Key = "mg",
+     .Description = "ZX Spectrum MultiArtist picture",
+     .MimeTypes = kMg,
+     .Extensions = kMgNames,
+     .Signatures = kMgSignatures,
+     .Lengths = kMultiArtist,
+     .Reader = MultiArtistPicture},
+    {.Format = TFormat::BorderScreen,
+     .Key = "bsc",
+     .Description = "ZX Spectrum border screen",
+     .MimeTypes = kBsc,
+     .Extensions = kBscNames,
+     .Lengths = kBorderScreenLengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return BorderScreenPicture(Bytes, 8, Palette, Why);
+         }},
+    {.Format = TFormat::BorderMulticolour4,
+     .Key = "bmc4",
+     .Description = "ZX Spectrum border screen",
+     .MimeTypes = kBmc4,
+     .Extensions = kBmc4Names,
+     .Lengths = kBorderMulticolour4Lengths,
+     .Reader =
+         [](TBytes Bytes, const TPalette& Palette, std::string& Why) {
+           return BorderScreenPicture(Bytes, 4, Palette, Why);
+         }},
+    {.Format = TFormat::Tricolour,
+     .Key = "3",
+     .Description = "ZX Spectrum tricolour picture",
+     .MimeTypes = k3,
+     .Extensions = k3Names,
+     .Lengths = kTricolourLengths,
+     .Reader = TricolourPicture},
+    {.Format = TFormat::Attributes,
+     .Key = "atr",
+     .Description = "ZX Spectrum attribute picture",
+     .MimeTypes = kAtr,
+     .Extensions = kAtrNames,
+     .Lengths = kAttributesLengths,
+     .Reader = AttributesPicture},
+    {.Format = TFormat::LowResGigascreen,
+     .Key = "hlr",
+     .Description = "ZX Spectrum gigascreen",
+     .MimeTypes = kHlr,
+     .Extensions = kHlrNames,
+     .Lengths = kLowResGigascreenLengths,
+     .Reader = LowResGigascreenPicture},
+    {.Format = TFormat::TimexHiResGigascreen,
+     .Key = "hrg",
+     .Description = "ZX Spectrum Timex gigascreen",
+     .MimeTypes = kHrg,
+     .Extensions = kHrgNames,
+     .Lengths = kTimexHiResGigascreenLengths,
+     .Reader = TimexHiResGigascreenPicture},
+    {.Format = TFormat::NextImage,
+     .Key = "nxi",
+     .Description = "ZX Spectrum Next picture",
+     .MimeTypes = kNxi,
+     .Extensions = kNxiNames,
+     .Lengths = kNextImage,
+     .Reader = [](TBytes Bytes, const TPalette&,
+                  std::string& Why) { return NextImagePicture(Bytes, Why); }},
+    {.Format = TFormat::NextLayer2,
+     .Key = "sl2",
+     .Description = "ZX Spectrum Next picture",
+     .MimeTypes = kSl2,
+     .Extensions = kSl2Names,
+     .Lengths = kNextLayer2,
+     .Reader = [](TBytes Bytes, const TPalette&,
+                  std::string& Why) { return NextLayer2Picture(Bytes, Why); }},
+    {.Format = TFormat::Characters,
+     .Key = "chr",
+     .Description = "ZX Spectrum CHR$ picture",
+     .MimeTypes = kChr,
+     .Extensions = kChrNames,
+     .Signatures = kChrSignatures,
+     .SignedInAnyCase = true,
+     .HeaderSaysUpTo = kLargestChr,
+     .Reader = CharactersPicture},
+    {.Format = TFormat::TrefiBorderScreen,
+     .Key = "bsp",
+     .Description = "ZX Spectrum border screen",
+     .MimeTypes = kBsp,
+     .Extensions = kBspNames,
+     .Signatures = kBspSignatures,
+     .HeaderSaysUpTo = kLargestBsp,
+     .Reader = TrefiBorderScreenPicture},
 };
 
-bool StartsWith(std::span<const std::uint8_t> Head, std::string_view Signature) {
+std::uint8_t Folded(std::uint8_t Byte, bool AnyCase) {
+  return AnyCase ? static_cast<std::uint8_t>(std::tolower(Byte)) : Byte;
+}
+
+bool StartsWith(std::span<const std::uint8_t> Head, std::string_view Signature,
+                bool AnyCase) {
   return Head.size() >= Signature.size() &&
-         std::equal(
-             Signature.begin(), Signature.end(), Head.begin(),
-             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+         std::equal(Signature.begin(), Signature.end(), Head.begin(),
+                    [AnyCase](char a, std::uint8_t b) {
+                      return Folded(static_cast<std::uint8_t>(a), AnyCase) ==
+                             Folded(b, AnyCase);
+                    });
+}
+
+bool Signed(const TFacts& Facts, std::span<const std::uint8_t> Head) {
+  return std::ranges::any_of(Facts.Signatures, [&](std::string_view Signature) {
+    return StartsWith(Head, Signature, Facts.SignedInAnyCase);
+  });
 }
 
 std::string Lower(std::string_view Text) {
@@ -128,8 +245,7 @@ std::optional<TFormat> FormatOfExtension(std::string_view Extension) {
 
 std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head) {
   for (const TFacts& facts : kFormats)
-    for (const std::string_view signature : facts.Signatures)
-      if (StartsWith(Head, signature)) return facts.Format;
+    if (Signed(facts, Head)) return facts.Format;
   return std::nullopt;
 }
 
@@ -142,99 +258,24 @@ const TFacts& FactsOf(TFormat Format) {
 }
 
 std::size_t LargestFile(TFormat Format) {
-  switch (Format) {
-    case TFormat::Gigascreen:
-      return 13824;
-    case TFormat::Multicolour1:
-    case TFormat::Multicolour1Rows:
-      return 12288;
-    case TFormat::Multicolour2:
-      return 9216;
-    case TFormat::Multicolour4:
-      return 7680;
-    case TFormat::MultiArtist:
-      return 19456;
-    case TFormat::BorderScreen:
-      return 11136;
-    case TFormat::BorderMulticolour4:
-      return 11904;
-    case TFormat::Tricolour:
-      return 18432;
-    case TFormat::Attributes:
-      return 768;
-    case TFormat::LowResGigascreen:
-      return 1628;
-    case TFormat::TimexHiResGigascreen:
-      return 24578;
-    case TFormat::NextImage:
-      return 49664;
-    case TFormat::NextLayer2:
-      return 82432;
-    case TFormat::Characters:
-      return 7 + 255 * 255 * 18;
-    case TFormat::TrefiBorderScreen:
-      return 160 << 10;  // two screens and two borders in runs of a pixel pair each
-  }
-  return 0;
+  const TFacts& facts = FactsOf(Format);
+  if (facts.Lengths.empty()) return facts.HeaderSaysUpTo;
+  return *std::ranges::max_element(facts.Lengths);
 }
 
 bool MayHaveSize(TFormat Format, std::size_t Size) {
-  switch (Format) {
-    case TFormat::MultiArtist:
-      return Size == 19456 || Size == 18688 || Size == 15616 || Size == 14080;
-    case TFormat::NextImage:
-      return Size == 49152 || Size == 49664;
-    case TFormat::NextLayer2: {
-      constexpr std::size_t kLengths[] = {49152, 49280, 49408, 49664, 81920,
-                                          81936, 81952, 82176, 82432};
-      return std::find(std::begin(kLengths), std::end(kLengths), Size) !=
-             std::end(kLengths);
-    }
-    case TFormat::Characters:
-    case TFormat::TrefiBorderScreen:
-      return Size <= LargestFile(Format);  // their headers say how long
-    default:
-      return Size == LargestFile(Format);
-  }
+  const TFacts& facts = FactsOf(Format);
+  if (facts.Lengths.empty()) return Size <= facts.HeaderSaysUpTo;
+  return std::ranges::find(facts.Lengths, Size) != facts.Lengths.end();
 }
 
 std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> Bytes,
                                   const TPalette& Palette, std::string& Why) {
-  switch (Format) {
-    case TFormat::Gigascreen:
-      return GigascreenPicture(Bytes, Palette, Why);
-    case TFormat::Multicolour1:
-      return MulticolourPicture(Bytes, 1, false, Palette, Why);
-    case TFormat::Multicolour1Rows:
-      return MulticolourPicture(Bytes, 1, true, Palette, Why);
-    case TFormat::Multicolour2:
-      return MulticolourPicture(Bytes, 2, false, Palette, Why);
-    case TFormat::Multicolour4:
-      return MulticolourPicture(Bytes, 4, false, Palette, Why);
-    case TFormat::MultiArtist:
-      return MultiArtistPicture(Bytes, Palette, Why);
-    case TFormat::BorderScreen:
-      return BorderScreenPicture(Bytes, 8, Palette, Why);
-    case TFormat::BorderMulticolour4:
-      return BorderScreenPicture(Bytes, 4, Palette, Why);
-    case TFormat::Tricolour:
-      return TricolourPicture(Bytes, Palette, Why);
-    case TFormat::Attributes:
-      return AttributesPicture(Bytes, Palette, Why);
-    case TFormat::LowResGigascreen:
-      return LowResGigascreenPicture(Bytes, Palette, Why);
-    case TFormat::TimexHiResGigascreen:
-      return TimexHiResGigascreenPicture(Bytes, Palette, Why);
-    case TFormat::NextImage:
-      return NextImagePicture(Bytes, Why);
-    case TFormat::NextLayer2:
-      return NextLayer2Picture(Bytes, Why);
-    case TFormat::Characters:
-      return CharactersPicture(Bytes, Palette, Why);
-    case TFormat::TrefiBorderScreen:
-      return TrefiBorderScreenPicture(Bytes, Palette, Why);
-  }
-  return std::nullopt;
+  return FactsOf(Format).Reader(Bytes, Palette, Why);
+}
+
+bool HasSignatureOf(TFormat Format, TBytes Bytes) {
+  return Signed(FactsOf(Format), Bytes);
 }
 
 bool HasLength(TBytes Bytes, std::size_t Length, std::string_view Name,

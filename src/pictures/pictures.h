@@ -46,17 +46,30 @@ enum class TFormat {
   TrefiBorderScreen,     // .bsp: one screen or two, borders of one colour or in runs
 };
 
-// What the desktop knows a format by: the key the image plugins are
-// named after, its types (RECOIL's names, image/x- and the extension), the
-// extensions that name it, its signature if it has one, and its name for
-// people.
+// A format's reader: a whole file's bytes to its picture in Palette, or
+// nothing and why.
+using TReader = std::optional<TPicture> (*)(std::span<const std::uint8_t> Bytes,
+                                            const TPalette& Palette, std::string& Why);
+
+// Everything known of a format, in one row: the key the image plugins are
+// named after, its name for people, its types (RECOIL's names, image/x-
+// and the extension), the extensions that name it, its signature if it has
+// one, how long its files are and its reader.
 struct TFacts {
   TFormat Format;
   std::string_view Key;
   std::string_view Description;
   std::span<const std::string_view> MimeTypes;
   std::span<const std::string_view> Extensions;
-  std::span<const std::string_view> Signatures;  // at the file's start
+  // Its signatures, at the file's start, as the type databases know them;
+  // with SignedInAnyCase, their letters in any case are its signature too.
+  std::span<const std::string_view> Signatures = {};
+  bool SignedInAnyCase = false;
+  // The lengths its files have; none where its header says how long a
+  // file is, which is then up to HeaderSaysUpTo.
+  std::span<const std::size_t> Lengths = {};
+  std::size_t HeaderSaysUpTo = 0;
+  TReader Reader;
 };
 // Every format's facts, one entry each.
 std::span<const TFacts> AllFormats();
@@ -67,7 +80,7 @@ std::optional<TFormat> FormatNamed(std::string_view FileName);
 // The format an extension (without its dot, in any case) names, if any.
 std::optional<TFormat> FormatOfExtension(std::string_view Extension);
 // The format whose signature a file's first bytes are, if any (MultiArtist,
-// .bsp and CHR$ have one; the others have no header).
+// .bsp and CHR$ have one, CHR$'s in any case; the others have no header).
 std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head);
 
 // The most bytes a file of Format holds: a reader needs no more.

@@ -2,10 +2,10 @@
 // attribute art (.atr, .53c): attributes alone, over a checkerboard; and
 // CHR$ (.ch$, .chr$): a picture of character cells of any size.
 #include <array>
-#include <cctype>
 
 #include "families.h"
 #include "frames.h"
+#include "layouts.h"
 
 namespace pictures {
 namespace {
@@ -22,7 +22,7 @@ bool Set(TBitmap Bitmap, int X, int Y) {
 // three frames add up to the colour the eye sees.
 std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
                                          std::string& Why) {
-  if (!HasLength(Bytes, 3 * kBitmapBytes, "a tricolour picture", Why))
+  if (!HasLength(Bytes, layouts::kTricolour, "a tricolour picture", Why))
     return std::nullopt;
   const std::uint32_t lit[3] = {Palette[kBrightRed] & 0xFF0000,
                                 Palette[kBrightGreen] & 0x00FF00,
@@ -41,8 +41,7 @@ std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
 // The checkerboard's odd pixels are ink, its even ones paper.
 std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  if (!HasLength(Bytes, screen::kAttributeBytes, "attribute art", Why))
-    return std::nullopt;
+  if (!HasLength(Bytes, layouts::kAttributes, "attribute art", Why)) return std::nullopt;
   const TAttributeMap map = AttributesOfStrips(Bytes, 8);
   TFrame frame = BlankFrame(screen::kWidth, screen::kHeight);
   for (int y = 0; y < screen::kHeight; ++y)
@@ -54,15 +53,14 @@ std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
   return Drawn(frame, Palette);
 }
 
-// CHR$: "chr$" (in any case), the width and height in cells, then each
+// CHR$: "chr$" (or "CHR$"), the width and height in cells, then each
 // cell in reading order: its 8 pixel rows and its attribute (colour type
 // 9), or those twice, for two screens shown in turn (type 18). Type 8, the
 // rows without colours, is left alone, as ZX-Art leaves it.
 std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  constexpr std::size_t kHeader = 7, kCell = 9;
-  if (Bytes.size() < kHeader || std::tolower(Bytes[0]) != 'c' ||
-      std::tolower(Bytes[1]) != 'h' || std::tolower(Bytes[2]) != 'r' || Bytes[3] != '$') {
+  constexpr std::size_t kHeader = layouts::kChrHeader, kCell = layouts::kChrCell;
+  if (Bytes.size() < kHeader || !HasSignatureOf(TFormat::Characters, Bytes)) {
     Why = "no CHR$ header (\"chr$\")";
     return std::nullopt;
   }
