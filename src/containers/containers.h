@@ -41,6 +41,16 @@ struct TFound {
 TFound Found(std::span<const std::uint8_t> Screen);
 TFound NotFound(std::string Why);
 
+// What the desktop knows a format by: the extension that names its files
+// and its type.
+struct TNames {
+  TFormat Format;
+  std::string_view Extension;
+  std::string_view MimeType;
+};
+// Every format's names, one entry each.
+std::span<const TNames> AllFormats();
+
 // The format that a file's first bytes announce: TZX, PZX, SZX, SCL and
 // DSK images carry a signature; TAP, SNA, Z80 and TRD files have none.
 std::optional<TFormat> FormatBySignature(std::span<const std::uint8_t> Head);

@@ -29,11 +29,18 @@ constexpr std::array kSignatures = {
     TMark{"MV - CPC", TFormat::Dsk},    TMark{"EXTENDED CPC DSK File", TFormat::Dsk},
 };
 
-constexpr std::array kExtensions = {
-    TMark{"tap", TFormat::Tap}, TMark{"tzx", TFormat::Tzx}, TMark{"pzx", TFormat::Pzx},
-    TMark{"sna", TFormat::Sna}, TMark{"z80", TFormat::Z80}, TMark{"szx", TFormat::Szx},
-    TMark{"trd", TFormat::Trd}, TMark{"scl", TFormat::Scl}, TMark{"dsk", TFormat::Dsk},
-};
+// Each format's extension and type, in the order of TFormat.
+constexpr std::array<TNames, 9> kNames = {{
+    {TFormat::Tap, "tap", "application/x-spectrum-tap"},
+    {TFormat::Tzx, "tzx", "application/x-spectrum-tzx"},
+    {TFormat::Pzx, "pzx", "application/x-spectrum-pzx"},
+    {TFormat::Sna, "sna", "application/x-spectrum-sna"},
+    {TFormat::Z80, "z80", "application/x-spectrum-z80"},
+    {TFormat::Szx, "szx", "application/x-spectrum-szx"},
+    {TFormat::Trd, "trd", "application/x-spectrum-trd"},
+    {TFormat::Scl, "scl", "application/x-spectrum-scl"},
+    {TFormat::Dsk, "dsk", "application/x-spectrum-dsk"},
+}};
 
 }  // namespace
 
@@ -57,10 +64,12 @@ std::string ExtensionOf(std::string_view Path) {
 
 std::optional<TFormat> FormatByName(std::string_view Path) {
   const std::string extension = ExtensionOf(Path);
-  for (const auto& known : kExtensions)
-    if (extension == known.Text) return known.Format;
+  for (const auto& known : kNames)
+    if (extension == known.Extension) return known.Format;
   return std::nullopt;
 }
+
+std::span<const TNames> AllFormats() { return kNames; }
 
 std::optional<TFormat> FormatOf(std::string_view Path,
                                 std::span<const std::uint8_t> Head) {

@@ -31,6 +31,7 @@
 #include "containers.h"
 #include "pictures.h"
 #include "png_file.h"
+#include "readers.h"
 #include "thumbnail.h"
 #include "time_limits.h"
 
@@ -331,11 +332,6 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
                                                          std::size_t Size,
                                                          containers::TFormat Format,
                                                          std::string& Why) {
-  if (Size > containers::kLargestContainer) {
-    Why = "larger than any tape, snapshot or disk image (" + std::to_string(Size) +
-          " bytes)";
-    return std::nullopt;
-  }
   if (Format == containers::TFormat::Trd || Format == containers::TFormat::Scl)
     return TrDosScreen(Fd, Size, Format, Why);
   const auto bytes = ReadWhole(Fd, Size, Why);
@@ -351,25 +347,19 @@ std::optional<std::vector<std::uint8_t>> ContainedScreen(int Fd, const std::stri
   return std::nullopt;
 }
 
-// The picture of a file in one of the art scene's formats, which its name
-// gave: refused unread when the format has no file of its size (a .img of
-// another size is a disk image).
+// The picture of a file in one of the art scene's formats.
 std::optional<screen_picture::TPicture> ArtPicture(int Fd, std::size_t Size,
                                                    pictures::TFormat Format,
                                                    std::string& Why) {
-  if (!pictures::MayHaveSize(Format, Size)) {
-    Why = "not of a length its format has (" + std::to_string(Size) + " bytes)";
-    return std::nullopt;
-  }
   const auto bytes = ReadWhole(Fd, Size, Why);
   if (!bytes) return std::nullopt;
   return pictures::PictureOf(Format, *bytes, pictures::OurPalette(), Why);
 }
 
-// A file's first bytes, as many as there are up to 32: enough for every
-// container's and art format's signature.
+// A file's first bytes, as many as there are up to those the choice of
+// reader looks at.
 struct THead {
-  std::array<std::uint8_t, 32> Bytes{};
+  std::array<std::uint8_t, readers::kHeadBytes> Bytes{};
   std::size_t Size = 0;
   std::span<const std::uint8_t> View() const { return std::span(Bytes).first(Size); }
 };
@@ -383,10 +373,28 @@ THead HeadOf(int Fd) {
   return head;
 }
 
+// The picture that the regular file at Path, open as Fd, holds, read by
+// the reader its name, first bytes and size choose; otherwise nothing and
+// why. A file of a length its reader never takes is not read.
+std::optional<screen_picture::TPicture> PictureIn(int Fd, const std::string& Path,
+                                                  std::size_t Size, std::string& Why) {
+  const THead head = readers::NameChooses(Path) ? THead{} : HeadOf(Fd);
+  const auto reader = readers::ReaderFor(Path, head.View(), Size);
+  if (reader.Refused()) {
+    Why = reader.Why;
+    return std::nullopt;
+  }
+  if (reader.Kind == readers::TKind::Art) return ArtPicture(Fd, Size, reader.Art, Why);
+  const auto screen = reader.Kind == readers::TKind::Screen
+                          ? ScreenFile(Fd, Size, Why)
+                          : ContainedScreen(Fd, Path, Size, reader.Container, Why);
+  if (!screen) return std::nullopt;
+  return screen_picture::Decode(*screen);
+}
+
 // The picture that INPUT gives: a screen file's, one of the art scene's
-// formats (by its name), or the screen a tape, snapshot or disk image
-// holds; otherwise one line on standard error and nothing. A file named
-// .scr of a size no layout has is refused before a byte of it is read.
+// formats, or the screen a tape, snapshot or disk image holds; otherwise
+// one line on standard error and nothing.
 std::optional<screen_picture::TPicture> ReadPicture(const std::string& Input) {
   const auto path = thumbnail::PathOf(Input);
   const auto refuse = [&](const std::string& why) {
@@ -397,40 +405,15 @@ std::optional<screen_picture::TPicture> ReadPicture(const std::string& Input) {
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return refuse(std::strerror(errno));
   struct stat status {};
-  std::optional<std::vector<std::uint8_t>> screen;
   std::optional<screen_picture::TPicture> picture;
   std::string why;
-  if (::fstat(fd, &status) != 0) {
+  if (::fstat(fd, &status) != 0)
     why = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
+  else if (!S_ISREG(status.st_mode))
     why = "not a regular file";
-  } else {
-    // A file named .scr is a screen file whatever its bytes; one named as
-    // an art format is that format's; any other may be a tape, snapshot or
-    // disk image, then an art format by its signature, then a screen.
-    const auto size = static_cast<std::size_t>(status.st_size);
-    const bool namedScreen = containers::ExtensionOf(*path) == "scr";
-    auto art = namedScreen ? std::nullopt : pictures::FormatNamed(*path);
-    // The container format of a file not so named: its signature, else its
-    // name; then an art format's signature (a MultiArtist picture, a .bsp
-    // or a CHR$ of another name).
-    std::optional<containers::TFormat> format;
-    if (!namedScreen && !art) {
-      const THead head = HeadOf(fd);
-      format = containers::FormatOf(*path, head.View());
-      if (!format) art = pictures::FormatSigned(head.View());
-    }
-    if (art)
-      picture = ArtPicture(fd, size, *art, why);
-    else if (format)
-      screen = ContainedScreen(fd, *path, size, *format, why);
-    else if (!screen::MayHoldAScreen(size))
-      why = NotAScreen(size);
-    else
-      screen = ScreenFile(fd, size, why);
-  }
+  else
+    picture = PictureIn(fd, *path, static_cast<std::size_t>(status.st_size), why);
   ::close(fd);
-  if (screen) picture = screen_picture::Decode(*screen);
   if (!picture) return refuse(why);
   return picture;
 }
