@@ -6,7 +6,8 @@ install(TARGETS scrkiv scrkiv-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 # it links libz80ex, which is GPL.
 install(TARGETS scrkiv-tape-loader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/scrkiv
         COMPONENT tapeloader)
-install(FILES data/scrkiv.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+install(FILES ${PROJECT_BINARY_DIR}/lists/scrkiv.thumbnailer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The art scene's formats open in an image viewer that reads them through
 # our loaders and plugins: the viewers' own desktop entries do not list our

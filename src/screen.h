@@ -45,6 +45,10 @@ inline constexpr std::size_t kHiColourBytes = 2 * kBitmapBytes;  // bitmap, then
 inline constexpr std::size_t kHiResBytes =
     2 * kBitmapBytes + 1;  // two bitmaps, colour byte
 
+// The type the desktop knows screen files by, and their name for people.
+inline constexpr std::string_view kMimeType = "image/x-zx-spectrum-screen";
+inline constexpr std::string_view kFormatName = "ZX Spectrum screen";
+
 // What a screen file holds, which its length alone tells.
 enum class TLayout {
   Plain,                // the bitmap and up to 768 attribute bytes, 16 colours

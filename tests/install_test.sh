@@ -70,14 +70,22 @@ for page in scrkiv scrkiv-thumbnailer; do
     test -z "$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)"
 done
 check "the thumbnailer is installed beside the viewer" test -x "$prefix/bin/scrkiv-thumbnailer"
-containers=$(printf 'application/x-spectrum-%s;' tap tzx pzx sna z80 szx trd scl dsk)
-# The art scene's types; a gigascreen named .img is typed as a disk image
-# (or as RECOIL's image/x-img where RECOIL is installed).
-art=$(printf 'image/x-%s;' gsc)application/x-raw-disk-image\;application/vnd.efi.img\;$(printf 'image/x-%s;' img mlt mc ifl \
-  mc4 mg1 mg2 mg4 mg8 bsc bmc4 bsp 'ch$' 3 atr hlr hrg nxi sl2)
-check "the thumbnailer entry runs it for $type, tapes, snapshots, disks and the art formats" \
-  bash -c 'grep -qx "Exec=scrkiv-thumbnailer -s %s %i %o" "$1" && grep -qxF "MimeType=$2" "$1"' \
-  - "$share/thumbnailers/scrkiv.thumbnailer" "$type;$containers$art"
+# The thumbnailer entry is written from the formats' rows at build time: the
+# installed one is that file, and runs the thumbnailer for every type the
+# glycin loader reads (the screen's and the art formats'), every tape,
+# snapshot and disk type, and the disk-image types a gigascreen named .img
+# is given.
+entry=$share/thumbnailers/scrkiv.thumbnailer
+check "the installed thumbnailer entry is the one the build wrote" \
+  cmp -s "$entry" "$build/lists/scrkiv.thumbnailer"
+check "the thumbnailer entry runs the thumbnailer" \
+  grep -qx "Exec=scrkiv-thumbnailer -s %s %i %o" "$entry"
+entry_types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | grep -v '^$' | sort)
+wanted_types=$({ "$build/scrkiv-glycin-loader" --configuration x | sed -n 's/^\[loader:\(.*\)\]$/\1/p'
+  printf 'application/x-spectrum-%s\n' tap tzx pzx sna z80 szx trd scl dsk
+  printf '%s\n' application/x-raw-disk-image application/vnd.efi.img image/x-img; } | sort)
+check "the thumbnailer entry is run for $type, tapes, snapshots, disks and the art formats" \
+  test "$entry_types" = "$wanted_types"
 check "the desktop entry opens screens only, no tape, snapshot or disk" \
   grep -qx "MimeType=$type;" "$share/applications/scrkiv.desktop"
 # The art formats' entries: one for each image viewer that reads them

@@ -7,7 +7,7 @@
 namespace glycin_loader {
 namespace {
 
-constexpr std::string_view kScreenType = "image/x-zx-spectrum-screen";
+constexpr std::string_view kScreenType = screen::kMimeType;
 
 // The art format a type names, if any.
 const pictures::TFacts* ArtFormat(std::string_view MimeType) {
@@ -33,7 +33,7 @@ std::size_t LargestFile(std::string_view MimeType) {
 }
 
 std::string FormatName(std::string_view MimeType) {
-  if (MimeType == kScreenType) return "ZX Spectrum screen";
+  if (MimeType == kScreenType) return std::string(screen::kFormatName);
   const auto* art = ArtFormat(MimeType);
   return art ? std::string(art->Description) : std::string(MimeType);
 }

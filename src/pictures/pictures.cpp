@@ -14,7 +14,9 @@ using std::string_view_literals::operator""sv;
 // The types and names of each format. .gsc, .mc4, .chr$, .53c and .sl2 are
 // not RECOIL's; .chr$ and .53c are other names of .ch$ and .atr, so they
 // share those types. No *.img type of ours: that name is a disk image's.
-constexpr std::string_view kGsc[] = {"image/x-gsc"}, kGscNames[] = {"gsc", "img"};
+constexpr std::string_view kGsc[] = {"image/x-gsc"}, kGscNames[] = {"gsc", "img"},
+                           kImgTypes[] = {"application/x-raw-disk-image",
+                                          "application/vnd.efi.img", "image/x-img"};
 constexpr std::string_view kMlt[] = {"image/x-mlt"}, kMltNames[] = {"mlt"};
 constexpr std::string_view kMc[] = {"image/x-mc"}, kMcNames[] = {"mc"};
 constexpr std::string_view kIfl[] = {"image/x-ifl"}, kIflNames[] = {"ifl"};
@@ -58,6 +60,7 @@ constexpr TFacts kFormats[] = {
      .Description = "ZX Spectrum gigascreen",
      .MimeTypes = kGsc,
      .Extensions = kGscNames,
+     .AlsoTypedAs = kImgTypes,
      .Lengths = kGigascreenLengths,
      .Reader = GigascreenPicture},
     {.Format = TFormat::Multicolour1,

@@ -61,6 +61,10 @@ struct TFacts {
   std::string_view Description;
   std::span<const std::string_view> MimeTypes;
   std::span<const std::string_view> Extensions;
+  // Types that other packages give its files, under which the companions
+  // are still asked for them (a gigascreen named .img is a disk image to
+  // shared-mime-info).
+  std::span<const std::string_view> AlsoTypedAs = {};
   // Its signatures, at the file's start, as the type databases know them;
   // with SignedInAnyCase, their letters in any case are its signature too.
   std::span<const std::string_view> Signatures = {};

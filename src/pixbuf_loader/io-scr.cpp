@@ -42,8 +42,8 @@ const module::TModule& module::ThisModule() {
   // No header, so no signature: the format is found by its MIME type, which
   // the file's name gives.
   static const TModule screens{"zx-spectrum-screen",
-                               "ZX Spectrum screen",
-                               {"image/x-zx-spectrum-screen"},
+                               std::string(screen::kFormatName),
+                               {std::string(screen::kMimeType)},
                                {"scr"},
                                {},
                                screen::kLargestFile,

@@ -11,7 +11,13 @@ function(scrkiv_qt_plugin major)
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qt${major}/imageformats
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
-  target_link_libraries(${target} PRIVATE scrkiv_thumbnail scrkiv_art_pictures Qt${major}::Gui)
+  # Its metadata, its keys and their types, written from the formats' rows
+  # where moc finds it.
+  set(metadata ${CMAKE_CURRENT_BINARY_DIR}/metadata/scr.json)
+  scrkiv_format_list(qt ${metadata} qt${major}_plugin_metadata)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/metadata)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${metadata})
+  target_link_libraries(${target} PRIVATE scrkiv_thumbnail scrkiv_readers Qt${major}::Gui)
   scrkiv_warnings(${target})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
   scrkiv_hardened(${target})

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "pictures.h"
+#include "readers.h"
 #include "screen_picture.h"
 #include "thumbnail.h"
 
@@ -26,11 +27,6 @@ constexpr int kPatienceMs = 5000;
 // A wait that returns with less than this left of the patience ran out the
 // clock; one that returns earlier saw the device end.
 constexpr int kClockToleranceMs = 100;
-
-bool NamedAsAScreen(const QIODevice* Device) {
-  const auto* file = qobject_cast<const QFileDevice*>(Device);
-  return file && file->fileName().endsWith(QLatin1String(".scr"), Qt::CaseInsensitive);
-}
 
 // Up to kLook of the bytes the device holds now, left in it for the next
 // reader. It never waits for more: Qt asks plugins under a lock that every
@@ -291,16 +287,25 @@ std::optional<pictures::TFormat> ArtFormatOf(const QByteArray& Key) {
       std::string_view(Key.constData(), static_cast<std::size_t>(Key.size())));
 }
 
-// The art format that the device's file name gives.
-std::optional<pictures::TFormat> ArtNamed(const QIODevice* Device) {
+// The device's file name, if it is a file.
+std::string FileNameOf(const QIODevice* Device) {
   const auto* file = qobject_cast<const QFileDevice*>(Device);
-  if (!file) return std::nullopt;
-  return pictures::FormatNamed(file->fileName().toStdString());
+  return file ? file->fileName().toStdString() : std::string();
 }
 
-// The art format whose signature the device's first bytes are.
-std::optional<pictures::TFormat> ArtSigned(QIODevice* Device) {
-  return pictures::FormatSigned(BytesOf(Device->peek(8)));
+// The reader a device that Qt was told no format for needs, chosen from
+// its file's name, its first bytes and the bytes left in it (for a
+// sequential device, those it holds now).
+readers::TReader ReaderOf(QIODevice* Device) {
+  const qint64 left =
+      Device->isSequential() ? Device->bytesAvailable() : Device->size() - Device->pos();
+  return readers::ReaderFor(FileNameOf(Device),
+                            BytesOf(Device->peek(readers::kHeadBytes)),
+                            static_cast<std::size_t>(std::max<qint64>(left, 0)));
+}
+
+bool NamedAsAScreen(const QIODevice* Device) {
+  return readers::NamedAsAScreen(FileNameOf(Device));
 }
 
 std::optional<screen_picture::TPicture> ArtPicture(pictures::TFormat Format,
@@ -320,7 +325,8 @@ bool ArtHandler::CanRead(QIODevice* Device, pictures::TFormat Format) {
                                              : Device->size() - Device->pos();
   if (!OfASizeItHas(Format, left)) return false;
   const auto signatures = pictures::FactsOf(Format).Signatures;
-  return signatures.empty() || ArtSigned(Device) == Format;
+  return signatures.empty() ||
+         pictures::FormatSigned(BytesOf(Device->peek(readers::kHeadBytes))) == Format;
 }
 
 bool ArtHandler::canRead() const {
@@ -356,15 +362,14 @@ QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
   if (const auto art = ArtFormatOf(Format))
     return !Device || ArtHandler::CanRead(Device, *art) ? CanRead : Capabilities();
   if (!Format.isEmpty() || !Device || !Device->isOpen()) return {};
-  bool can;
-  if (NamedAsAScreen(Device))
-    can = ScrHandler::CanRead(Device, true);
-  else if (const auto art = ArtNamed(Device))
-    can = ArtHandler::CanRead(Device, *art);
-  else if (const auto signedArt = ArtSigned(Device))
-    can = ArtHandler::CanRead(Device, *signedArt);
-  else
-    can = ScrHandler::CanRead(Device, false);
+  // Otherwise the one choice of reader says which handler may take the
+  // device, and the handler whether it can from the bytes there are.
+  const auto reader = ReaderOf(Device);
+  bool can = false;
+  if (reader.Kind == readers::TKind::Screen)
+    can = ScrHandler::CanRead(Device, NamedAsAScreen(Device));
+  else if (reader.Kind == readers::TKind::Art)
+    can = ArtHandler::CanRead(Device, reader.Art);
   return can ? CanRead : Capabilities();
 }
 
@@ -372,8 +377,8 @@ QImageIOHandler* ScrPlugin::create(QIODevice* Device, const QByteArray& Format) 
   const bool named = Format == "scr" || (Format.isEmpty() && NamedAsAScreen(Device));
   auto art = named ? std::nullopt : ArtFormatOf(Format);
   if (!named && !art && Format.isEmpty() && Device) {
-    art = ArtNamed(Device);
-    if (!art) art = ArtSigned(Device);
+    const auto reader = ReaderOf(Device);
+    if (reader.Kind == readers::TKind::Art) art = reader.Art;
   }
   QImageIOHandler* handler;
   if (art) {

@@ -29,13 +29,17 @@ TReader Container(containers::TFormat Format, std::size_t Size) {
 
 }  // namespace
 
+bool NamedAsAScreen(std::string_view Name) {
+  return containers::ExtensionOf(Name) == "scr";
+}
+
 bool NameChooses(std::string_view Name) {
-  return containers::ExtensionOf(Name) == "scr" || pictures::FormatNamed(Name);
+  return NamedAsAScreen(Name) || pictures::FormatNamed(Name);
 }
 
 TReader ReaderFor(std::string_view Name, std::span<const std::uint8_t> Head,
                   std::size_t Size) {
-  if (containers::ExtensionOf(Name) == "scr") return Screen(Size);
+  if (NamedAsAScreen(Name)) return Screen(Size);
   if (const auto art = pictures::FormatNamed(Name)) return Art(*art, Size);
   if (const auto container = containers::FormatOf(Name, Head))
     return Container(*container, Size);

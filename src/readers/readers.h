@@ -45,6 +45,9 @@ struct TReader {
 TReader ReaderFor(std::string_view Name, std::span<const std::uint8_t> Head,
                   std::size_t Size);
 
+// Whether Name is a screen file's (*.scr, in any case).
+bool NamedAsAScreen(std::string_view Name);
+
 // Whether Name alone chooses the reader (.scr and the art formats' names),
 // so that a file of a length its reader never takes is refused with not a
 // byte read: ReaderFor needs no first bytes for it.

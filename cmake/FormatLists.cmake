@@ -1,0 +1,14 @@
+# A list of our types and formats that a desktop file holds, written at
+# build time by tools/format_lists from the formats' rows: KIND is the
+# list's, OUTPUT the file, TARGET a target that builds it (ALL), which the
+# targets that read it depend on.
+function(scrkiv_format_list kind output target)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND format_lists ${kind} ${output}
+    DEPENDS format_lists
+    COMMENT "Writing the ${kind} list of types and formats")
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
