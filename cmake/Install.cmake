@@ -16,10 +16,8 @@ install(FILES data/scrkiv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicati
 # its viewer is installed (TryExec). The GdkPixbuf and glycin viewers take
 # every art type, the glycin loader's list but for the screen's, which is
 # the viewer's own; the Qt ones, which hand Qt the bytes without the name,
-# only the formats with a signature. A test checks both lists.
-set(signed_art_types "image/x-mg1;image/x-mg2;image/x-mg4;image/x-mg8;image/x-ch$;image/x-bsp;")
-set(all_art_types "image/x-gsc;image/x-mlt;image/x-mc;image/x-ifl;image/x-mc4;image/x-bsc;\
-image/x-bmc4;image/x-3;image/x-atr;image/x-hlr;image/x-hrg;image/x-nxi;image/x-sl2;${signed_art_types}")
+# only the formats with a signature. The lists are written from the
+# formats' rows at build time; a test checks them.
 foreach(viewer "eog|Eye of GNOME|eog %U|org.gnome.eog|all"
                "loupe|Image Viewer|loupe %U|org.gnome.Loupe|all"
                "gwenview|Gwenview|gwenview %U|gwenview|signed"
@@ -30,11 +28,11 @@ foreach(viewer "eog|Eye of GNOME|eog %U|org.gnome.eog|all"
   list(GET viewer 2 VIEWER_EXEC)
   list(GET viewer 3 VIEWER_ICON)
   list(GET viewer 4 reads)
-  set(SCRKIV_ART_TYPES "${${reads}_art_types}")
-  configure_file(data/scrkiv-art-viewer.desktop.in
-                 ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(SCRKIV_ART_TYPES "@SCRKIV_ART_TYPES@")  # the tool's to fill in
+  set(entry ${PROJECT_BINARY_DIR}/applications/scrkiv-art-${VIEWER_TRYEXEC}.desktop)
+  configure_file(data/scrkiv-art-viewer.desktop.in ${entry}.in @ONLY)
+  scrkiv_format_list(viewer ${entry} art_entry_${VIEWER_TRYEXEC} ${reads} ${entry}.in)
+  install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endforeach()
 install(FILES data/scrkiv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         COMPONENT common)

@@ -5,8 +5,16 @@
 //   format_lists kio FILE          the KIO thumbnail plugin's metadata
 //   format_lists qt FILE           the Qt image plugin's metadata: its
 //                                  keys and their types
+//   format_lists viewer all|signed TEMPLATE FILE
+//                                  an image viewer's desktop entry for the
+//                                  art types it shows, from TEMPLATE: every
+//                                  art format's, or those with a signature
+//                                  (the viewers that hand Qt no name)
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,29 +86,64 @@ std::string QtMetadata() {
          ",\n  \"MimeTypes\": " + JsonList(types, "") + "\n}\n";
 }
 
+// The art formats' types, every one's or only the signed formats'.
+std::string ArtTypes(bool SignedOnly) {
+  std::string types;
+  for (const pictures::TFacts& facts : pictures::AllFormats())
+    if (!SignedOnly || !facts.Signatures.empty())
+      for (const std::string_view type : facts.MimeTypes)
+        types += std::string(type) + ";";
+  return types;
+}
+
+// TEMPLATE's text with its @SCRKIV_ART_TYPES@ replaced by the types.
+std::optional<std::string> ViewerEntry(const char* Template, bool SignedOnly) {
+  std::ifstream in(Template);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  constexpr std::string_view kPlace = "@SCRKIV_ART_TYPES@";
+  const auto at = text.find(kPlace);
+  if (at == std::string::npos) return std::nullopt;
+  return text.replace(at, kPlace.size(), ArtTypes(SignedOnly));
+}
+
+bool Write(const char* Path, const std::string& Text) {
+  std::FILE* file = std::fopen(Path, "w");
+  if (!file) return false;
+  const bool written = std::fputs(Text.c_str(), file) >= 0;
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view which = argc == 3 ? argv[1] : "";
-  std::string text;
-  if (which == "thumbnailer")
+  const std::string_view which = argc >= 3 ? argv[1] : "";
+  std::optional<std::string> text;
+  if (which == "thumbnailer" && argc == 3)
     text = ThumbnailerEntry();
-  else if (which == "kio")
+  else if (which == "kio" && argc == 3)
     text = KioMetadata();
-  else if (which == "qt")
+  else if (which == "qt" && argc == 3)
     text = QtMetadata();
-  else {
-    std::fprintf(stderr, "usage: format_lists thumbnailer|kio|qt FILE\n");
+  else if (which == "viewer" && argc == 5 &&
+           (argv[2] == std::string_view("all") ||
+            argv[2] == std::string_view("signed"))) {
+    text = ViewerEntry(argv[3], argv[2] == std::string_view("signed"));
+    if (!text) {
+      std::fprintf(stderr, "format_lists: %s: no template with the types' place\n",
+                   argv[3]);
+      return 1;
+    }
+  } else {
+    std::fprintf(stderr,
+                 "usage: format_lists thumbnailer|kio|qt FILE\n"
+                 "       format_lists viewer all|signed TEMPLATE FILE\n");
     return 2;
   }
-  std::FILE* file = std::fopen(argv[2], "w");
-  if (!file) {
-    std::perror(argv[2]);
-    return 1;
-  }
-  const bool written = std::fputs(text.c_str(), file) >= 0;
-  if (std::fclose(file) != 0 || !written) {
-    std::perror(argv[2]);
+  const char* output = argv[argc - 1];
+  if (!Write(output, *text)) {
+    std::perror(output);
     return 1;
   }
   return 0;
