@@ -124,11 +124,17 @@ check "gdk-pixbuf-query-loaders lists the loader for our type and extension" bas
    grep -qx '\"image/x-zx-spectrum-screen\" \"\"' <<<'$listed' && grep -qx '\"scr\" \"\"' <<<'$listed'"
 art_loaders=("$work/root${loader%/*}"/libpixbufloader-zx-*.so)
 art_listed=$("$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "${art_loaders[@]}")
-check "the package holds a loader for each of the 16 art formats" test "${#art_loaders[@]}" -eq 16
+# One module for each art format's row, as the build made them.
+built_loaders=("$build"/libpixbufloader-zx-*.so)
+art_count=${#built_loaders[@]}
+check "the package holds the loader of each of the $art_count art formats" bash -c \
+  'test "$1" -gt 0 && diff <(printf "%s\n" "${@:2:$1}" | xargs -n1 basename) \
+     <(printf "%s\n" "${@:$(($1 + 2))}" | xargs -n1 basename)' \
+  - "$art_count" "${built_loaders[@]}" "${art_loaders[@]}"
 check "gdk-pixbuf-query-loaders lists them for their types, and none for disk images" bash -c \
   "grep -qx '\"zx-spectrum-mg\" 4 \"gdk-pixbuf\" \"ZX Spectrum MultiArtist picture\" \"MIT\"' <<<\"\$1\" &&
    grep -qx '\"image/x-mg1\" \"image/x-mg2\" \"image/x-mg4\" \"image/x-mg8\" \"\"' <<<\"\$1\" &&
-   test \$(grep -c '^\"zx-spectrum-' <<<\"\$1\") -eq 16 &&
+   test \$(grep -c '^\"zx-spectrum-' <<<\"\$1\") -eq $art_count &&
    ! grep -q -e x-raw-disk-image -e '\"img\"' <<<\"\$1\"" - "$art_listed"
 check "no maintainer scripts for the loader either: gdk-pixbuf's trigger covers it" \
   bash -c "! dpkg-deb --ctrl-tarfile '$package' | tar -t | grep -q triggers"

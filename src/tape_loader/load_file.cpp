@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "whole_file.h"
+
 namespace tape_loader {
 
 std::optional<std::vector<std::uint8_t>> LoadFile(const char* Path, std::size_t Most,
@@ -25,20 +27,7 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const char* Path, std::size_t 
   } else if (static_cast<std::size_t>(status.st_size) > Most) {
     Why = "larger than any tape (" + std::to_string(status.st_size) + " bytes)";
   } else {
-    // One byte more than the size is asked for, to see the file end there.
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t total = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd, read.data() + total, read.size() - total);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0 || (total += static_cast<std::size_t>(got)) == read.size()) break;
-    }
-    if (total != read.size() - 1) {
-      Why = "changed while it was read";
-    } else {
-      read.pop_back();
-      bytes = std::move(read);
-    }
+    bytes = files::ReadWhole(fd, static_cast<std::size_t>(status.st_size), Why);
   }
   ::close(fd);
   return bytes;

@@ -34,6 +34,7 @@
 #include "readers.h"
 #include "thumbnail.h"
 #include "time_limits.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -87,20 +88,6 @@ std::optional<TArguments> Parse(int argc, char** argv) {
   return arguments;
 }
 
-// Reads into Buffer until it is full or the file ends: the count, or -1 with
-// errno set.
-ssize_t ReadUpTo(int Fd, std::span<std::uint8_t> Buffer) {
-  std::size_t total = 0;
-  while (total < Buffer.size()) {
-    const ssize_t got = ::read(Fd, Buffer.data() + total, Buffer.size() - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(total);
-}
-
 // Makes Bytes of the heap ready before the work needs them. In a virtual
 // machine a first touch of a page costs tens of microseconds (a trap, then
 // the page zeroed); most of a thumbnail's time went to the few hundred
@@ -122,42 +109,13 @@ void PrepareMemory(std::size_t Bytes) {
   std::free(block);
 }
 
-// All of a regular file's bytes, or why not: one byte more than its size
-// is asked for, to see it end where it should. The heap is made ready for
-// them and for the work after them first (a tape or disk image is a few
+// All of a regular file's bytes, or why not (files::ReadWhole). The heap
+// is made ready for them and for the work after them first (a tape or disk image is a few
 // hundred KiB, whose pages would otherwise be first touched one by one).
 std::optional<std::vector<std::uint8_t>> ReadWhole(int Fd, std::size_t Size,
                                                    std::string& Why) {
   PrepareMemory(kWorkingMemory + std::min(Size, kLargestPrepared));
-  std::vector<std::uint8_t> bytes(Size + 1);
-  const ssize_t got = ReadUpTo(Fd, bytes);
-  if (got < 0) {
-    Why = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (static_cast<std::size_t>(got) != Size) {
-    Why = "changed while it was read";
-    return std::nullopt;
-  }
-  bytes.resize(Size);
-  return bytes;
-}
-
-// Buffer's length of bytes from Offset on, or why not.
-bool ReadAt(int Fd, std::size_t Offset, std::span<std::uint8_t> Buffer,
-            std::string& Why) {
-  std::size_t total = 0;
-  while (total < Buffer.size()) {
-    const ssize_t got = ::pread(Fd, Buffer.data() + total, Buffer.size() - total,
-                                static_cast<off_t>(Offset + total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      Why = got < 0 ? std::strerror(errno) : "changed while it was read";
-      return false;
-    }
-    total += static_cast<std::size_t>(got);
-  }
-  return true;
+  return files::ReadWhole(Fd, Size, Why);
 }
 
 // A TR-DOS image's screen: its catalogue, at the image's start, says where
@@ -168,14 +126,14 @@ std::optional<std::vector<std::uint8_t>> TrDosScreen(int Fd, std::size_t Size,
                                                      std::string& Why) {
   PrepareMemory(kWorkingMemory);
   std::vector<std::uint8_t> catalogue(std::min(Size, containers::kTrDosCatalogueBytes));
-  if (!ReadAt(Fd, 0, catalogue, Why)) return std::nullopt;
+  if (!files::ReadAt(Fd, 0, catalogue, Why)) return std::nullopt;
   const auto place = containers::TrDosScreenPlace(Format, catalogue);
   Why = place.Why;
   if (!place.Offset || *place.Offset > Size ||
       Size - *place.Offset < screen::kScreenBytes)
     return std::nullopt;
   std::vector<std::uint8_t> screenBytes(screen::kScreenBytes);
-  if (!ReadAt(Fd, *place.Offset, screenBytes, Why)) return std::nullopt;
+  if (!files::ReadAt(Fd, *place.Offset, screenBytes, Why)) return std::nullopt;
   return screenBytes;
 }
 
