@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "scaling.h"
 #include "support/picture_check.h"
 #include "support/screen_formula.h"
 
 namespace {
 
-check::PictureView ViewOf(const thumbnail::TPicture& picture) {
+check::PictureView ViewOf(const scaling::TPicture& picture) {
   return {picture.Width, picture.Height,
           [&picture](int x, int y) { return picture.At(x, y); }};
 }
@@ -46,7 +47,7 @@ TEST(Thumbnail, ScaleSizes) {
   const auto picture = screen_picture::Decode(screen);
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "size " << row.size);
-    const auto scaled = thumbnail::Scale(picture, row.size);
+    const auto scaled = scaling::Scale(picture, row.size);
     EXPECT_EQ(scaled.Width, row.width);
     EXPECT_EQ(scaled.Height, row.height);
     if (row.size >= 256) {
@@ -54,7 +55,7 @@ TEST(Thumbnail, ScaleSizes) {
                                      check::ScreenPicture(screen, 0, row.width / 256)));
     }
   }
-  const auto one = thumbnail::Scale(picture, 1);
+  const auto one = scaling::Scale(picture, 1);
   EXPECT_TRUE(check::SamePicture(ViewOf(one),
                                  {1, 1, [&](int, int) { return MeanOfScreen(screen); }}));
 }
@@ -69,10 +70,10 @@ TEST(Thumbnail, HiResSizes) {
   for (int size : {512, 1024, 1500}) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     const int scale = size / 512;
-    EXPECT_TRUE(check::SamePicture(ViewOf(thumbnail::Scale(picture, size)),
+    EXPECT_TRUE(check::SamePicture(ViewOf(scaling::Scale(picture, size)),
                                    check::LayoutPicture(screen, scale)));
   }
-  const auto half = thumbnail::Scale(picture, 256);
+  const auto half = scaling::Scale(picture, 256);
   const auto full = check::LayoutPicture(screen);
   EXPECT_TRUE(check::SamePicture(
       ViewOf(half), {256, 192, [&](int x, int y) {
@@ -111,7 +112,7 @@ TEST(Thumbnail, AreaMeansAtEverySize) {
     for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
       picture.Pixels[i] = std::uint32_t{bytes[3 * i]} << 16 |
                           std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
-    const auto scaled = thumbnail::Scale(picture, row.size);
+    const auto scaled = scaling::Scale(picture, row.size);
     ASSERT_EQ(scaled.Width, row.size);
     const int width = scaled.Width, height = scaled.Height;
     // On a line of W * w units a source pixel is w long, a target pixel W.

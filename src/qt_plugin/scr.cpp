@@ -13,8 +13,8 @@
 
 #include "pictures.h"
 #include "readers.h"
+#include "scaling.h"
 #include "screen_picture.h"
-#include "thumbnail.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ QImage ImageOf(const screen_picture::TPicture& Picture) {
 QImage ScaledTo(const screen_picture::TPicture& Picture, const QSize& Size) {
   if (!Size.isValid() || Size == QSize(Picture.Width, Picture.Height))
     return ImageOf(Picture);
-  const auto scaled = thumbnail::Scale(Picture, std::max(Size.width(), Size.height()));
+  const auto scaled = scaling::Scale(Picture, std::max(Size.width(), Size.height()));
   if (QSize(scaled.Width, scaled.Height) == Size) return ImageOf(scaled);
   return ImageOf(Picture).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -32,6 +32,7 @@
 #include "pictures.h"
 #include "png_file.h"
 #include "readers.h"
+#include "scaling.h"
 #include "thumbnail.h"
 #include "time_limits.h"
 #include "whole_file.h"
@@ -387,7 +388,7 @@ int main(int argc, char** argv) {
   auto picture = ReadPicture(arguments->Input);
   if (!picture) return kNoThumbnail;
   try {
-    const auto thumbnail = thumbnail::Scale(std::move(*picture), arguments->Size);
+    const auto thumbnail = scaling::Scale(std::move(*picture), arguments->Size);
     thumbnail::WriteInPlace(arguments->Output, thumbnail::EncodePng(thumbnail));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "scrkiv-thumbnailer: %s: %s\n", arguments->Output.c_str(),

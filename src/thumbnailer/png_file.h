@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "thumbnail.h"
+#include "screen_picture.h"
 
 namespace thumbnail {
+
+using screen_picture::TPicture;
 
 // The picture as an 8-bit RGB PNG, in memory. Throws std::length_error for
 // a picture with no pixels or too many for one PNG chunk.
