@@ -63,18 +63,14 @@ void TTapePlayer::PartsOfCsw(TData Body) {
   } else if (*packing != 1) {
     return;
   }
-  TPart csw;
-  csw.Kind = TPart::TKind::Csw;
-  csw.Length = *rate;
-  csw.Bytes = runs;
-  Add(csw);
+  Add(parts::TCsw{runs, *rate});
   AddPause(*pause);
 }
 
 // A pulse is a byte's count of samples; a 0 byte is followed by a 4-byte
 // count.
-bool TTapePlayer::NextCswPulse(const TPart& Part, std::uint32_t& Length) {
-  const TBytes runs(Part.Bytes);
+bool TTapePlayer::NextCswPulse(const parts::TCsw& Csw, std::uint32_t& Length) {
+  const TBytes runs(Csw.Runs);
   auto samples = runs.Byte(pzxAt_);
   if (!samples) return false;
   pzxAt_ += 1;
@@ -84,7 +80,7 @@ bool TTapePlayer::NextCswPulse(const TPart& Part, std::uint32_t& Length) {
     pzxAt_ += 4;
   }
   const std::uint64_t length =
-      std::uint64_t{*samples} * kTStatesPerMs * 1000 / Part.Length;
+      std::uint64_t{*samples} * kTStatesPerMs * 1000 / Csw.SampleRate;
   Length = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
   return true;
@@ -130,9 +126,7 @@ void TTapePlayer::PartsOfSymbols(TData Body) {
     symbols_.DataPulses = *dataPulses;
     symbols_.DataCount = *dataCount;
   }
-  TPart part;
-  part.Kind = TPart::TKind::Symbols;
-  Add(part);
+  Add(parts::TSymbols{});
   AddPause(*pause);
 }
 

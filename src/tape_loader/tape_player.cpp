@@ -18,7 +18,6 @@ namespace {
 
 using containers::TBytes;
 using TData = std::span<const std::uint8_t>;
-using TKind = TPart::TKind;
 
 // The ROM's own timings, as the little-endian words a block's parts hold.
 using rom_timings::kDataPilotPulses, rom_timings::kHeaderPilotPulses,
@@ -80,30 +79,18 @@ TTime RomDataLength(TData Data) {
 }
 
 TPart Tone(std::uint32_t Length, std::uint32_t Count) {
-  TPart tone;
-  tone.Kind = TKind::Tone;
-  tone.Length = Length;
-  tone.Count = Count;
-  return tone;
+  return parts::TTone{Length, Count};
 }
 
-TPart Pulses(TData Lengths) {
-  TPart pulses;
-  pulses.Kind = TKind::Pulses;
-  pulses.Bytes = Lengths;
-  return pulses;
-}
+TPart Pulses(TData Lengths) { return parts::TPulses{Lengths}; }
 
 // Data sent as the ROM sends it: two pulses of Zero's or One's length a bit.
 TPart TwoPulseBits(TData Data, std::uint32_t UsedInLast, TData Zero, TData One) {
-  TPart bits;
-  bits.Kind = TKind::Bits;
-  bits.Bytes = Data;
-  bits.Count = BitsOf(Data.size(), UsedInLast);
-  bits.Zero = Zero;
-  bits.One = One;
-  bits.Length = 2;  // each pulse twice
-  return bits;
+  return parts::TBits{.Data = Data,
+                      .Count = BitsOf(Data.size(), UsedInLast),
+                      .Zero = Zero,
+                      .One = One,
+                      .Repeats = 2};
 }
 
 }  // namespace
@@ -124,10 +111,7 @@ std::optional<TTapePlayer> TTapePlayer::Of(containers::TFormat Format, TData Fil
 
 void TTapePlayer::AddPause(std::uint32_t PauseMs) {
   if (PauseMs == 0) return;
-  TPart pause;
-  pause.Kind = TKind::Pause;
-  pause.Length = PauseMs * static_cast<std::uint32_t>(kTStatesPerMs);
-  parts_[partCount_++] = pause;
+  Add(parts::TPause{PauseMs * static_cast<std::uint32_t>(kTStatesPerMs), false});
 }
 
 void TTapePlayer::AddStandardBlock(TData Data, std::uint32_t PauseMs) {
@@ -141,7 +125,6 @@ void TTapePlayer::AddStandardBlock(TData Data, std::uint32_t PauseMs) {
 // The parts of TZX block Id, or false when the block stops the tape.
 bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
   const TBytes body(Body);
-  TPart part;
   switch (Id) {
     case 0x10:
       AddStandardBlock(Body.subspan(4), Word(Body, 0));
@@ -165,11 +148,9 @@ bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
       AddPause(Word(Body, 5));
       return true;
     case 0x15:  // direct recording: T-states a sample, pause, used bits
-      part.Kind = TKind::Direct;
-      part.Length = Word(Body, 0);
-      part.Bytes = Body.subspan(8);
-      part.Count = BitsOf(part.Bytes.size(), *body.Byte(4));
-      parts_[partCount_++] = part;
+      Add(parts::TSamples{.Data = Body.subspan(8),
+                          .Count = BitsOf(Body.size() - 8, *body.Byte(4)),
+                          .SampleLength = Word(Body, 0)});
       AddPause(Word(Body, 2));
       return true;
     case 0x20:  // a pause of 0 is "stop the tape"
@@ -212,9 +193,7 @@ bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
       return false;
     case 0x2B:
       if (Body.size() < 5) return true;
-      part.Kind = TKind::Level;
-      part.High = Body[4] != 0;
-      parts_[partCount_++] = part;
+      Add(parts::TLevel{Body[4] != 0});
       return true;
     case 0x18:
       PartsOfCsw(Body);
@@ -230,15 +209,9 @@ bool TTapePlayer::PartsOfTzx(std::uint32_t Id, TData Body) {
 // The parts of PZX block Tag, or false when the block stops the tape.
 bool TTapePlayer::PartsOfPzx(std::uint32_t Kind, TData Body) {
   const TBytes body(Body);
-  TPart part;
   if (Kind == Tag("PULS")) {
-    part.Kind = TKind::Level;  // the first pulse is low: one edge from high
-    part.High = true;
-    parts_[partCount_++] = part;
-    part = {};
-    part.Kind = TKind::PzxPulses;
-    part.Bytes = Body;
-    parts_[partCount_++] = part;
+    Add(parts::TLevel{true});  // the first pulse is low: one edge from high
+    Add(parts::TPzxPulses{Body});
   } else if (Kind == Tag("DATA")) {
     // Bit count (top bit: the first pulse's level), tail pulse, the two
     // sequences' lengths, their pulses, then the bits.
@@ -251,25 +224,17 @@ bool TTapePlayer::PartsOfPzx(std::uint32_t Kind, TData Body) {
     const std::uint32_t bits = *count & 0x7FFFFFFF;
     const auto data = body.Slice(at, (std::size_t{bits} + 7) / 8);
     if (!zeroPulses || !onePulses || !data) return true;
-    part.Kind = TKind::Level;
-    part.High = !(*count >> 31);
-    parts_[partCount_++] = part;
-    part = {};
-    part.Kind = TKind::Bits;
-    part.Bytes = *data;
-    part.Count = bits;
-    part.Zero = *zeroPulses;
-    part.One = *onePulses;
-    part.Length = 1;
-    part.Tail = *tail;
-    parts_[partCount_++] = part;
+    Add(parts::TLevel{!(*count >> 31)});
+    Add(parts::TBits{.Data = *data,
+                     .Count = bits,
+                     .Zero = *zeroPulses,
+                     .One = *onePulses,
+                     .Repeats = 1,
+                     .Tail = *tail});
   } else if (Kind == Tag("PAUS")) {
     const auto pause = body.Number(0, 4);
     if (!pause) return true;
-    part.Kind = TKind::Pause;
-    part.Length = *pause & 0x7FFFFFFF;
-    part.High = *pause >> 31;
-    parts_[partCount_++] = part;
+    Add(parts::TPause{*pause & 0x7FFFFFFF, static_cast<bool>(*pause >> 31)});
   } else if (Kind == Tag("STOP")) {
     return false;
   }
@@ -341,101 +306,122 @@ bool TTapePlayer::NextPulse(std::uint32_t& Length, bool& Toggles) {
 // The current part's next pulse, whether there is one, or nothing when
 // what it played took no pulse.
 std::optional<bool> TTapePlayer::PulseOfPart(std::uint32_t& Length, bool& Toggles) {
-  TPart& part = parts_[part_];
   Toggles = true;
-  switch (part.Kind) {
-    case TKind::Tone:
-      if (step_ >= part.Count) return false;
-      ++step_;
-      Length = part.Length;
-      return true;
-    case TKind::Pulses:
-      if ((step_ + 1) * 2 > part.Bytes.size()) return false;
-      Length = Word(part.Bytes, step_ * 2);
-      ++step_;
-      return true;
-    case TKind::PzxPulses: {
-      // A pulse is a 2-byte length; one over 0x8000 is a repeat count for
-      // the next; a length over 0x7FFF takes two words.
-      if (pzxLeft_ == 0) {
-        const TBytes bytes(part.Bytes);
-        auto word = bytes.Word(pzxAt_);
-        if (!word) return false;
-        pzxAt_ += 2;
-        std::uint32_t count = 1;
-        if (*word > 0x8000) {
-          count = *word & 0x7FFF;
-          word = bytes.Word(pzxAt_);
-          if (!word) return false;
-          pzxAt_ += 2;
-        }
-        std::uint32_t length = *word;
-        if (length > 0x7FFF) {
-          const auto low = bytes.Word(pzxAt_);
-          if (!low) return false;
-          pzxAt_ += 2;
-          length = (length & 0x7FFF) << 16 | *low;
-        }
-        pzxLeft_ = count;
-        pzxLength_ = length;
-      }
-      --pzxLeft_;
-      Length = pzxLength_;
-      return true;
+  return std::visit([&](const auto& Part) { return PulseOf(Part, Length, Toggles); },
+                    parts_[part_]);
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TTone& Tone, std::uint32_t& Length,
+                                         bool&) {
+  if (step_ >= Tone.Count) return false;
+  ++step_;
+  Length = Tone.PulseLength;
+  return true;
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TPulses& Pulses,
+                                         std::uint32_t& Length, bool&) {
+  if ((step_ + 1) * 2 > Pulses.Lengths.size()) return false;
+  Length = Word(Pulses.Lengths, step_ * 2);
+  ++step_;
+  return true;
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TPzxPulses& Pulses,
+                                         std::uint32_t& Length, bool&) {
+  if (pzxLeft_ == 0) {
+    const TBytes bytes(Pulses.Words);
+    auto word = bytes.Word(pzxAt_);
+    if (!word) return false;
+    pzxAt_ += 2;
+    std::uint32_t count = 1;
+    if (*word > 0x8000) {
+      count = *word & 0x7FFF;
+      word = bytes.Word(pzxAt_);
+      if (!word) return false;
+      pzxAt_ += 2;
     }
-    case TKind::Bits: {
-      if (step_ > part.Count || (step_ == part.Count && part.Tail == 0)) return false;
-      if (step_ == part.Count) {
-        ++step_;
-        Length = part.Tail;
-        return true;
-      }
-      const TData pulses = BitAt(part.Bytes, step_) ? part.One : part.Zero;
-      const std::size_t inSequence = pulses.size() / 2;
-      if (inSequence == 0) {
-        ++step_;
-        return std::nullopt;
-      }
-      Length = Word(pulses, (pulseInBit_ / part.Length) * 2);
-      if (++pulseInBit_ == inSequence * part.Length) {
-        pulseInBit_ = 0;
-        ++step_;
-      }
-      return true;
+    std::uint32_t length = *word;
+    if (length > 0x7FFF) {
+      const auto low = bytes.Word(pzxAt_);
+      if (!low) return false;
+      pzxAt_ += 2;
+      length = (length & 0x7FFF) << 16 | *low;
     }
-    case TKind::Direct:
-      if (step_ >= part.Count) return false;
-      level_ = BitAt(part.Bytes, step_++);
-      Toggles = false;
-      Length = part.Length;
-      return true;
-    case TKind::Pause: {
-      // Step 0: the edge that ends an open pulse; 1: the level; 2: done.
-      const std::uint32_t edge = std::min(kPauseEdgeLength, part.Length);
-      if (step_ == 0 && pulseOpen_ && !pzx_) {
-        step_ = 1;
-        Length = edge;
-        return true;
-      }
-      if (step_ >= 2) return false;
-      Length = part.Length - (step_ == 1 ? edge : 0);
-      step_ = 2;
-      level_ = part.High;
-      Toggles = false;
-      return true;
-    }
-    case TKind::Csw:
-      return NextCswPulse(part, Length);
-    case TKind::Symbols:
-      return NextSymbolPulse(Length, Toggles);
-    case TKind::Level:
-      if (step_++ > 0) return false;
-      level_ = part.High;
-      Toggles = false;
-      Length = 0;
-      return true;
+    pzxLeft_ = count;
+    pzxLength_ = length;
   }
-  return false;
+  --pzxLeft_;
+  Length = pzxLength_;
+  return true;
+}
+
+// A bit of no pulses plays nothing.
+std::optional<bool> TTapePlayer::PulseOf(const parts::TBits& Bits, std::uint32_t& Length,
+                                         bool&) {
+  if (step_ > Bits.Count || (step_ == Bits.Count && Bits.Tail == 0)) return false;
+  if (step_ == Bits.Count) {
+    ++step_;
+    Length = Bits.Tail;
+    return true;
+  }
+  const TData pulses = BitAt(Bits.Data, step_) ? Bits.One : Bits.Zero;
+  const std::size_t inSequence = pulses.size() / 2;
+  if (inSequence == 0) {
+    ++step_;
+    return std::nullopt;
+  }
+  Length = Word(pulses, (pulseInBit_ / Bits.Repeats) * 2);
+  if (++pulseInBit_ == inSequence * Bits.Repeats) {
+    pulseInBit_ = 0;
+    ++step_;
+  }
+  return true;
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TSamples& Samples,
+                                         std::uint32_t& Length, bool& Toggles) {
+  if (step_ >= Samples.Count) return false;
+  level_ = BitAt(Samples.Data, step_++);
+  Toggles = false;
+  Length = Samples.SampleLength;
+  return true;
+}
+
+// Step 0: the edge that ends an open pulse; 1: the level; 2: done.
+std::optional<bool> TTapePlayer::PulseOf(const parts::TPause& Pause,
+                                         std::uint32_t& Length, bool& Toggles) {
+  const std::uint32_t edge = std::min(kPauseEdgeLength, Pause.Length);
+  if (step_ == 0 && pulseOpen_ && !pzx_) {
+    step_ = 1;
+    Length = edge;
+    return true;
+  }
+  if (step_ >= 2) return false;
+  Length = Pause.Length - (step_ == 1 ? edge : 0);
+  step_ = 2;
+  level_ = Pause.High;
+  Toggles = false;
+  return true;
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TLevel& Level,
+                                         std::uint32_t& Length, bool& Toggles) {
+  if (step_++ > 0) return false;
+  level_ = Level.High;
+  Toggles = false;
+  Length = 0;
+  return true;
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TCsw& Csw, std::uint32_t& Length,
+                                         bool&) {
+  return NextCswPulse(Csw, Length);
+}
+
+std::optional<bool> TTapePlayer::PulseOf(const parts::TSymbols&, std::uint32_t& Length,
+                                         bool& Toggles) {
+  return NextSymbolPulse(Length, Toggles);
 }
 
 // The next stretch of one level. Blocks whose parts give no pulse, or
@@ -489,8 +475,8 @@ std::optional<TData> TTapePlayer::RomBlockAt(TTime Now) {
     return entries_[block_].Body.subspan(pzx_ || entries_[block_].Kind == 0 ? 0 : 4);
   // Between blocks: in the pause after the last one's pulses, the next
   // block with pulses comes after information blocks only.
-  const bool betweenBlocks =
-      !started_ || part_ >= partCount_ || parts_[part_].Kind == TKind::Pause;
+  const bool betweenBlocks = !started_ || part_ >= partCount_ ||
+                             std::holds_alternative<parts::TPause>(parts_[part_]);
   if (!betweenBlocks) return std::nullopt;
   std::size_t index = started_ ? next_ : 0;
   while (index < entries_.size() && !IsRomBlock(index)) {
@@ -511,11 +497,13 @@ std::optional<TData> TTapePlayer::RomBlockAt(TTime Now) {
 }
 
 TTime TTapePlayer::SkipRomBlock() {
-  const TPart& pilot = parts_[0];
+  // A ROM-speed block's parts: its pilot, its syncs, its data, its pause.
+  const auto& pilot = std::get<parts::TTone>(parts_[0]);
   const TTime pilotLeft =
-      (pilot.Count - std::min<TTime>(step_, pilot.Count)) * pilot.Length;
+      (pilot.Count - std::min<TTime>(step_, pilot.Count)) * pilot.PulseLength;
   const TTime length = pilotLeft + rom_timings::kFirstSyncPulse +
-                       rom_timings::kSecondSyncPulse + RomDataLength(parts_[2].Bytes);
+                       rom_timings::kSecondSyncPulse +
+                       RomDataLength(std::get<parts::TBits>(parts_[2]).Data);
   segmentStart_ += segmentLength_ + length;
   segmentLength_ = 0;
   level_ = false;

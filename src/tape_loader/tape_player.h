@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "containers.h"
@@ -18,22 +19,59 @@
 
 namespace tape_loader {
 
-// The pulses and levels of one stretch of a block, in the order played.
-struct TPart {
-  enum class TKind { Tone, Pulses, PzxPulses, Bits, Direct, Pause, Level, Csw, Symbols };
-  TKind Kind = TKind::Pause;
-  std::uint32_t Length =
-      0;  // Tone: pulse length; Direct: T-states a sample; Pause: T-states
-  std::uint32_t Count = 0;  // Tone: pulses; Bits, Direct: bits
-  bool High = false;        // Pause, Level: the level; Bits: the level it starts at
-  bool SetsLevel = false;   // Bits: whether it starts at High (PZX) or goes on
-  // Pulses: 2-byte lengths; Bits, Direct: the data; Csw: the run lengths
-  std::span<const std::uint8_t> Bytes;
-  // Bits: the pulses of a 0 and of a 1 (2-byte lengths each), and a last
-  // pulse after the bits (0 for none).
-  std::span<const std::uint8_t> Zero, One;
-  std::uint32_t Tail = 0;
+// The stretches a block is played as, in the order played: each kind with
+// the fields it plays from, and none of another's.
+namespace parts {
+// Count pulses of one length: a pilot tone.
+struct TTone {
+  std::uint32_t PulseLength = 0, Count = 0;
 };
+// Pulses of the 2-byte lengths given: sync pulses, a TZX pulse sequence.
+struct TPulses {
+  std::span<const std::uint8_t> Lengths;
+};
+// PZX pulses: 2-byte lengths, a repeat count before one where it is over
+// 0x8000, a second word where a length is over 0x7FFF.
+struct TPzxPulses {
+  std::span<const std::uint8_t> Words;
+};
+// Count bits of Data, the highest first, each the pulses of a 0 or of a 1
+// (2-byte lengths), every pulse played Repeats times; then a Tail pulse (0
+// for none).
+struct TBits {
+  std::span<const std::uint8_t> Data;
+  std::uint32_t Count = 0;
+  std::span<const std::uint8_t> Zero, One;
+  std::uint32_t Repeats = 1, Tail = 0;
+};
+// Count samples of Data, a bit each, each held SampleLength T-states: a
+// direct recording.
+struct TSamples {
+  std::span<const std::uint8_t> Data;
+  std::uint32_t Count = 0, SampleLength = 0;
+};
+// Length T-states at a level, after the edge that ends an open pulse.
+struct TPause {
+  std::uint32_t Length = 0;
+  bool High = false;
+};
+// The level set, in no time.
+struct TLevel {
+  bool High = false;
+};
+// A CSW recording: runs of samples (a byte each, or 0 and four bytes), at
+// SampleRate samples a second.
+struct TCsw {
+  std::span<const std::uint8_t> Runs;
+  std::uint32_t SampleRate = 0;
+};
+// A TZX generalized data block, played from the player's own table of it.
+struct TSymbols {};
+}  // namespace parts
+
+using TPart = std::variant<parts::TTone, parts::TPulses, parts::TPzxPulses, parts::TBits,
+                           parts::TSamples, parts::TPause, parts::TLevel, parts::TCsw,
+                           parts::TSymbols>;
 
 class TTapePlayer {
  public:
@@ -85,6 +123,25 @@ class TTapePlayer {
   bool NextSegment();
   bool NextPulse(std::uint32_t& Length, bool& Toggles);
   std::optional<bool> PulseOfPart(std::uint32_t& Length, bool& Toggles);
+  // The next pulse of each kind of part, as PulseOfPart gives it.
+  std::optional<bool> PulseOf(const parts::TTone& Tone, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TPulses& Pulses, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TPzxPulses& Pulses, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TBits& Bits, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TSamples& Samples, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TPause& Pause, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TLevel& Level, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TCsw& Csw, std::uint32_t& Length,
+                              bool& Toggles);
+  std::optional<bool> PulseOf(const parts::TSymbols& Symbols, std::uint32_t& Length,
+                              bool& Toggles);
   bool EnterNextBlock();
   // Whether the tape goes on after the block (a block may stop it).
   bool EnterBlock(std::size_t Index);
@@ -98,7 +155,7 @@ class TTapePlayer {
   // CSW recordings and generalized data (recordings.cpp).
   void PartsOfCsw(std::span<const std::uint8_t> Body);
   void PartsOfSymbols(std::span<const std::uint8_t> Body);
-  bool NextCswPulse(const TPart& Part, std::uint32_t& Length);
+  bool NextCswPulse(const parts::TCsw& Csw, std::uint32_t& Length);
   bool NextSymbolPulse(std::uint32_t& Length, bool& Toggles);
 
   std::vector<containers::TTapeEntry> entries_;
