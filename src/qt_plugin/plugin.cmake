@@ -4,8 +4,9 @@
 # prefix, placed as Qt's own plugins are relative to Qt's prefix.
 function(scrkiv_qt_plugin major)
   set(target scrkiv-qt${major}-scr)
-  add_library(${target} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/../scr.cpp
-                               ${CMAKE_CURRENT_SOURCE_DIR}/../scr.h)
+  set(sources plugin.cpp handlers.cpp devices.cpp other_formats.cpp scr.h)
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/../)
+  add_library(${target} MODULE ${sources})
   set_target_properties(${target} PROPERTIES
     AUTOMOC ON OUTPUT_NAME scrkiv_scr PREFIX lib
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qt${major}/imageformats
