@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "time_limits.h"
+#include "thumbnailer_limits.h"
 
 namespace {
 

@@ -2,17 +2,10 @@
 
 #include <QDeadlineTimer>
 
+#include "qt_plugin_limits.h"
+
 namespace devices {
-namespace {
-
-// How long a read waits, in all, for a sequential device (a pipe, a
-// process, a socket) to give the rest of its bytes.
-constexpr int kPatienceMs = 5000;
-// A wait that returns with less than this left of the patience ran out the
-// clock; one that returns earlier saw the device end.
-constexpr int kClockToleranceMs = 100;
-
-}  // namespace
+using qt_plugin::limits::kClockToleranceMs, qt_plugin::limits::kPatienceMs;
 
 std::optional<QByteArray> ReadToTheEnd(QIODevice* Device, qint64 Look) {
   QByteArray bytes;

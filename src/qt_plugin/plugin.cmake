@@ -4,7 +4,7 @@
 # prefix, placed as Qt's own plugins are relative to Qt's prefix.
 function(scrkiv_qt_plugin major)
   set(target scrkiv-qt${major}-scr)
-  set(sources plugin.cpp handlers.cpp devices.cpp other_formats.cpp scr.h)
+  set(sources plugin.cpp handlers.cpp devices.cpp other_formats.cpp scr.h qt_plugin_limits.h)
   list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/../)
   add_library(${target} MODULE ${sources})
   set_target_properties(${target} PROPERTIES

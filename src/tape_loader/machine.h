@@ -15,6 +15,7 @@
 
 #include "roms.h"
 #include "screen_choice.h"
+#include "tape_loader_limits.h"
 #include "tape_player.h"
 #include "ula.h"
 
@@ -23,7 +24,8 @@ namespace tape_loader {
 inline constexpr TTime kFrameTStates = ula::kFrameTStates;
 inline constexpr TTime kTStatesPerSecond = 3500000;
 // Tape time after which the run ends, loaded or not.
-inline constexpr TTime kMostMachineTime = 120 * kTStatesPerSecond;
+inline constexpr TTime kMostMachineTime = limits::kMostMachineTime;
+static_assert(kMostMachineTime == 120 * kTStatesPerSecond);
 // How long the machine runs on once the tape has played to its end, for a
 // screen that code draws after the last block.
 inline constexpr TTime kRunAfterTheTape = 2 * kTStatesPerSecond;

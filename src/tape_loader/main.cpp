@@ -25,16 +25,14 @@
 #include "load_file.h"
 #include "machine.h"
 #include "roms.h"
+#include "tape_loader_limits.h"
 #include "tape_player.h"
 #include "which_machine.h"
 
 namespace {
 
 constexpr int kNoScreen = 1, kUsageError = 2;
-// A run ends by itself within 120 s of machine time, a few seconds of
-// processor time; these limits hold should anything else happen.
-constexpr rlim_t kMostSeconds = 30;
-constexpr rlim_t kMostMemory = 256 << 20;
+using tape_loader::limits::kMostMemory, tape_loader::limits::kMostSeconds;
 
 // AddressSanitizer reserves terabytes of address space before main, for
 // its shadow memory: under a limit on the address space nothing more could

@@ -12,6 +12,7 @@
 
 #include "bytes.h"
 #include "rom_timings.h"
+#include "tape_loader_limits.h"
 
 namespace tape_loader {
 namespace {
@@ -37,15 +38,7 @@ constexpr std::uint32_t kTapPauseMs = 1000;
 // How long a pause holds the level that ends the pulse before it.
 constexpr std::uint32_t kPauseEdgeLength = kTStatesPerMs;
 
-// A tape whose blocks jump to themselves or loop over nothing plays no
-// pulse ever; after this many blocks (or pulses of no length) in a row
-// without time passing it has ended.
-constexpr std::uint32_t kMostEmptyBlocks = 1 << 20;
-// Blocks with parts entered in a row without time passing: a real tape has
-// a few at most, and entering one may unpack a recording.
-constexpr std::uint32_t kMostBlocksWithoutTime = 1 << 12;
-// Real tapes have a few hundred blocks at most.
-constexpr std::size_t kMostBlocks = 1 << 16;
+using limits::kMostBlocks, limits::kMostBlocksWithoutTime, limits::kMostEmptyBlocks;
 
 constexpr std::uint32_t Tag(const char (&Name)[5]) {
   return std::uint32_t(std::uint8_t(Name[0])) |

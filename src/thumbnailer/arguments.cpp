@@ -12,7 +12,8 @@ std::optional<int> SizeOf(const char* Text) {
   char* end = nullptr;
   errno = 0;
   const long size = std::strtol(Text, &end, 10);
-  if (errno != 0 || end == Text || *end != '\0' || size < 1 || size > kLargestSize)
+  if (errno != 0 || end == Text || *end != '\0' || size < 1 ||
+      size > limits::kLargestSize)
     return std::nullopt;
   return static_cast<int>(size);
 }

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "thumbnailer_limits.h"
+
 namespace thumbnailer {
 
-inline constexpr int kDefaultSize = 256, kLargestSize = 4096;
-
 struct TArguments {
-  int Size = kDefaultSize;
+  int Size = limits::kDefaultSize;
   std::string Input, Output;
 };
 

@@ -8,18 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "thumbnailer_limits.h"
 #include "whole_file.h"
 
 namespace thumbnailer {
 namespace {
 
-// What a thumbnail up to 256 needs at most: a hi-res picture (512 pixels
-// by 192 stored lines, 384 KiB), then the PNG's filtered rows and its
-// deflated stream (up to 144 KiB each).
-constexpr std::size_t kWorkingMemory = 600 << 10;
-// Files larger than this (no real tape or disk image) find the rest of the
-// heap as they touch it.
-constexpr std::size_t kLargestPrepared = 1 << 20;
+using limits::kLargestPrepared, limits::kWorkingMemory;
 
 // Makes Bytes of the heap ready before the work needs them. In a virtual
 // machine a first touch of a page costs tens of microseconds (a trap, then

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "screen.h"
-#include "time_limits.h"
+#include "thumbnailer_limits.h"
 
 namespace thumbnailer {
 namespace {
@@ -80,7 +80,7 @@ bool ReadPipes(int Out, int Errors, std::string& Output, std::string& ErrorText,
       if (got <= 0) {
         pipes[i].fd = -1;
         --open;
-      } else if (texts[i]->size() < 65536) {
+      } else if (texts[i]->size() < limits::kMostLoaderOutput) {
         texts[i]->append(buffer, static_cast<std::size_t>(got));
       }
     }
