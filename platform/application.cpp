@@ -9,6 +9,7 @@
 #include "icon.h"
 #include "look.h"
 #include "native.h"
+#include "owned.h"
 #include "window_icon.h"
 
 TApplication Application;
@@ -73,9 +74,10 @@ gboolean CopyOnCtrlC(GtkWidget* Dialog, GdkEventKey* Key, gpointer) {
 // worse than a whole one in English); the system's text for the error
 // follows the locale.
 bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
-  GtkWidget* dialog =
+  const TOwned<GtkWidget, gtk_widget_destroy> owned(
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                             GTK_BUTTONS_NONE, "%s", Text.Message.c_str());
+                             GTK_BUTTONS_NONE, "%s", Text.Message.c_str()));
+  GtkWidget* dialog = owned.get();
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(kReportTitle).c_str());
   // While it is the program's only window, the taskbar must show it.
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
@@ -91,9 +93,7 @@ bool ReportError(const TErrorText& Text, const TIconResource* Icon) {
   // Enter must mean OK, so OK rather than the first button holds the focus.
   gtk_widget_grab_focus(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return response == kResponseAbort;
+  return gtk_dialog_run(GTK_DIALOG(dialog)) == kResponseAbort;
 }
 
 }  // namespace
@@ -125,13 +125,13 @@ void RunGuarded(const std::function<void()>& Handler) {
 }
 
 // The icon is compiled in as ready pixels: nothing to read or decode here.
-void TApplication::Initialize() { Icon = &MAINICON; }
+void TApplication::Initialize() { icon_ = &MAINICON; }
 
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
   TForm& form = *Form;
-  Forms.push_back(std::move(Form));
-  if (!MainForm) {
-    MainForm = &form;
+  forms_.push_back(std::move(Form));
+  if (!mainForm_) {
+    mainForm_ = &form;
     form.CloseEndsEventLoop();
   }
   RunGuarded([&] {
@@ -142,11 +142,11 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
 }
 
 void TApplication::Run() {
-  if (!MainForm) return;
-  MainForm->Show();
+  if (!mainForm_) return;
+  mainForm_->Show();
   gtk_main();
 }
 
 void TApplication::HandleException(std::exception_ptr Error) {
-  if (ReportError(Describe(Error), Icon)) Halt(0);
+  if (ReportError(Describe(Error), icon_)) Halt(0);
 }

@@ -27,19 +27,19 @@ class TControl : public TObject {
   virtual std::string_view ClassName() const = 0;
   // Position inside the parent's client area, and size, in pixels.
   void SetBounds(int Left, int Top, int Width, int Height);
-  int Left() const { return BoundsLeft; }
-  int Top() const { return BoundsTop; }
-  int Width() const { return BoundsWidth; }
-  int Height() const { return BoundsHeight; }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
-  TNativeControl& Native() const { return *NativeControl; }
+  TNativeControl& Native() const { return *nativeControl_; }
 
  protected:
   explicit TControl(std::unique_ptr<TNativeControl> Control);
 
  private:
-  std::unique_ptr<TNativeControl> NativeControl;
-  int BoundsLeft = 0, BoundsTop = 0, BoundsWidth = 0, BoundsHeight = 0;
+  std::unique_ptr<TNativeControl> nativeControl_;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
 class TButton final : public TControl {
@@ -67,5 +67,5 @@ class TImage final : public TControl, public TDrawingSurface {
   TRaster CreateRaster() override;
 
  private:
-  std::unique_ptr<TCairoRaster> CairoRaster;
+  std::unique_ptr<TCairoRaster> cairoRaster_;
 };

@@ -5,12 +5,9 @@
 
 #include <pango/pango.h>
 
-#include <memory>
+#include "owned.h"
 
-struct TFontDescriptionFree {
-  void operator()(PangoFontDescription* Font) const { pango_font_description_free(Font); }
-};
-using TFontDescription = std::unique_ptr<PangoFontDescription, TFontDescriptionFree>;
+using TFontDescription = TOwned<PangoFontDescription, pango_font_description_free>;
 
 // The face of the user's default font (the toolkit's gtk-font-name), at
 // PixelSize pixels.

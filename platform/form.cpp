@@ -20,14 +20,14 @@ struct TNativeForm {
   GtkWidget* const Fixed;
 };
 
-TForm::TForm() : NativeForm(std::make_unique<TNativeForm>()) {}
+TForm::TForm() : nativeForm_(std::make_unique<TNativeForm>()) {}
 
 TForm::~TForm() = default;
 
 void TForm::LoadLayout(const TFormResource& Resource) {
-  GtkWindow* window = GTK_WINDOW(NativeForm->Window);
+  GtkWindow* window = GTK_WINDOW(nativeForm_->Window);
   gtk_window_set_title(window, std::string(Resource.Caption).c_str());
-  gtk_widget_set_size_request(NativeForm->Fixed, Resource.ClientWidth,
+  gtk_widget_set_size_request(nativeForm_->Fixed, Resource.ClientWidth,
                               Resource.ClientHeight);
   GdkScreen* screen = gtk_window_get_screen(window);
   const TPoint at =
@@ -48,7 +48,7 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
   if (!control || control->ClassName() != Resource.ClassName)
     throw EResNotFound("no field " + name + " of class " +
                        std::string(Resource.ClassName));
-  gtk_fixed_put(GTK_FIXED(NativeForm->Fixed), control->Native().Widget, Resource.Left,
+  gtk_fixed_put(GTK_FIXED(nativeForm_->Fixed), control->Native().Widget, Resource.Left,
                 Resource.Top);
   control->SetBounds(Resource.Left, Resource.Top, Resource.Width, Resource.Height);
   auto* button = dynamic_cast<TButton*>(control);
@@ -62,19 +62,19 @@ void TForm::PlaceComponent(const TComponentResource& Resource) {
   }
   if (Resource.TabOrder >= 0) {
     gtk_widget_set_can_focus(control->Native().Widget, TRUE);
-    if (!ActiveControl || Resource.TabOrder < ActiveTabOrder) {
-      ActiveControl = control;
-      ActiveTabOrder = Resource.TabOrder;
+    if (!activeControl_ || Resource.TabOrder < activeTabOrder_) {
+      activeControl_ = control;
+      activeTabOrder_ = Resource.TabOrder;
     }
   }
 }
 
 void TForm::Show() {
-  if (ActiveControl) gtk_widget_grab_focus(ActiveControl->Native().Widget);
-  if (Application.Icon) SetIconAfterFirstPaint(NativeForm->Window, *Application.Icon);
-  gtk_widget_show_all(NativeForm->Window);
+  if (activeControl_) gtk_widget_grab_focus(activeControl_->Native().Widget);
+  if (Application.icon_) SetIconAfterFirstPaint(nativeForm_->Window, *Application.icon_);
+  gtk_widget_show_all(nativeForm_->Window);
 }
 
 void TForm::CloseEndsEventLoop() {
-  g_signal_connect(NativeForm->Window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(nativeForm_->Window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 }

@@ -39,11 +39,11 @@ class TForm : public TObject {
   void PlaceComponent(const TComponentResource& Resource);
   void CloseEndsEventLoop();
 
-  std::unique_ptr<TNativeForm> NativeForm;
+  std::unique_ptr<TNativeForm> nativeForm_;
   // The tab stop first in the layout's tab order: it has the keyboard focus
   // when the form is shown.
-  TControl* ActiveControl = nullptr;
-  int ActiveTabOrder = 0;
+  TControl* activeControl_ = nullptr;
+  int activeTabOrder_ = 0;
 };
 
 // Starts the toolkit and takes its own options (--display, --name, --class,
@@ -83,9 +83,9 @@ class TApplication {
   friend class TForm;
   void AddForm(std::unique_ptr<TForm> Form);
 
-  std::vector<std::unique_ptr<TForm>> Forms;
-  TForm* MainForm = nullptr;
-  const TIconResource* Icon = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* mainForm_ = nullptr;
+  const TIconResource* icon_ = nullptr;
 };
 
 extern TApplication Application;

@@ -9,6 +9,7 @@
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using module::ThisModule;
+
+// A pixbuf of ours, unreferenced when its owner goes.
+struct TUnreference {
+  void operator()(GdkPixbuf* Pixbuf) const { g_object_unref(Pixbuf); }
+};
+using TPixbuf = std::unique_ptr<GdkPixbuf, TUnreference>;
 
 // One incremental load: the callbacks and the bytes so far.
 struct TLoad {
@@ -111,10 +118,15 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc SizeFunc,
                    GdkPixbufModulePreparedFunc PreparedFunc,
                    GdkPixbufModuleUpdatedFunc UpdatedFunc, gpointer UserData,
                    GError** Error) {
-  auto* load =
-      new (std::nothrow) TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}, {}};
-  if (!load) SetOutOfMemory(Error);
-  return load;
+  try {
+    // GdkPixbuf holds the load until StopLoad, which takes it back.
+    return std::make_unique<TLoad>(
+               TLoad{SizeFunc, PreparedFunc, UpdatedFunc, UserData, {}, {}})
+        .release();
+  } catch (const std::bad_alloc&) {
+    SetOutOfMemory(Error);
+    return nullptr;
+  }
 }
 
 // Takes a piece of the bytes; why they are refused, if they are.
@@ -142,7 +154,9 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
     SetRefusal(Error, *Load.Refused);
     return FALSE;
   }
-  GdkPixbuf* pixbuf = PixbufOf(Load.File, Error);
+  // The callbacks take their own references; ours goes with this call.
+  const TPixbuf owned(PixbufOf(Load.File, Error));
+  GdkPixbuf* pixbuf = owned.get();
   if (!pixbuf) return FALSE;
   // The picture's size is known only now, from all of the bytes (a
   // screen's layout from their length, a header's fields from the header).
@@ -151,22 +165,18 @@ gboolean Deliver(const TLoad& Load, GError** Error) {
   int width = pictureWidth, height = pictureHeight;
   if (Load.SizeFunc) Load.SizeFunc(&width, &height, Load.UserData);
   if (width == 0 || height == 0) {  // the caller asked for no picture
-    g_object_unref(pixbuf);
     SetError(Error, "The picture was not wanted at any size");
     return FALSE;
   }
   if (Load.PreparedFunc) Load.PreparedFunc(pixbuf, nullptr, Load.UserData);
   if (Load.UpdatedFunc)
     Load.UpdatedFunc(pixbuf, 0, 0, pictureWidth, pictureHeight, Load.UserData);
-  g_object_unref(pixbuf);  // the callbacks took their own references
   return TRUE;
 }
 
 gboolean StopLoad(gpointer Context, GError** Error) {
-  auto* load = static_cast<TLoad*>(Context);
-  const gboolean delivered = Deliver(*load, Error);
-  delete load;
-  return delivered;
+  const std::unique_ptr<TLoad> load(static_cast<TLoad*>(Context));
+  return Deliver(*load, Error);
 }
 
 // Null-terminated lists of the module's strings, as GdkPixbuf keeps them.

@@ -40,7 +40,7 @@ bool ScrHandler::CanRead(QIODevice* Device, bool ByName) {
 }
 
 bool ScrHandler::canRead() const {
-  if (!CanRead(device(), byName)) return false;
+  if (!CanRead(device(), byName_)) return false;
   setFormat("scr");
   return true;
 }
@@ -76,7 +76,7 @@ bool PictureHandler::read(QImage* Image) {
   try {
     const auto picture = ReadPicture();
     if (!picture) return false;
-    const QImage image = ScaledTo(*picture, scaledSize);
+    const QImage image = ScaledTo(*picture, scaledSize_);
     if (image.isNull()) return false;
     *Image = image;
     return true;
@@ -91,7 +91,7 @@ bool PictureHandler::supportsOption(ImageOption Option) const {
 
 QVariant PictureHandler::option(ImageOption Option) const {
   if (Option == ImageFormat) return QImage::Format_RGB32;
-  if (Option == ScaledSize) return scaledSize;
+  if (Option == ScaledSize) return scaledSize_;
   if (Option != Size || !device() || !device()->isReadable()) return {};
   try {
     const auto size = SizeNow();
@@ -102,19 +102,19 @@ QVariant PictureHandler::option(ImageOption Option) const {
 }
 
 void PictureHandler::setOption(ImageOption Option, const QVariant& Value) {
-  if (Option == ScaledSize) scaledSize = Value.toSize();
+  if (Option == ScaledSize) scaledSize_ = Value.toSize();
 }
 
 std::optional<screen_picture::TPicture> ScrHandler::ReadPicture() {
   const auto bytes = ReadToTheEnd(device());
   if (!bytes) return std::nullopt;
-  const auto screen = ScreenIn(*bytes, byName);
+  const auto screen = ScreenIn(*bytes, byName_);
   if (!screen) return std::nullopt;
   return screen_picture::Decode(*screen);
 }
 
 std::optional<QSize> ScrHandler::SizeNow() const {
-  const auto screen = ScreenIn(HeadNow(device()), byName);
+  const auto screen = ScreenIn(HeadNow(device()), byName_);
   if (!screen) return std::nullopt;
   const auto size = screen::PictureSizeOf(*screen::LayoutOf(screen->size()));
   return QSize(size.Width, size.Height);
@@ -155,23 +155,23 @@ bool ArtHandler::CanRead(QIODevice* Device, pictures::TFormat Format) {
 }
 
 bool ArtHandler::canRead() const {
-  if (!CanRead(device(), format)) return false;
-  setFormat(key);
+  if (!CanRead(device(), format_)) return false;
+  setFormat(key_);
   return true;
 }
 
 std::optional<screen_picture::TPicture> ArtHandler::ReadPicture() {
-  if (!CanRead(device(), format)) return std::nullopt;
-  const auto bytes = ReadToTheEnd(device(), LookFor(format));
+  if (!CanRead(device(), format_)) return std::nullopt;
+  const auto bytes = ReadToTheEnd(device(), LookFor(format_));
   if (!bytes) return std::nullopt;
-  return ArtPicture(format, *bytes);
+  return ArtPicture(format_, *bytes);
 }
 
 std::optional<QSize> ArtHandler::SizeNow() const {
-  if (!CanRead(device(), format)) return std::nullopt;
+  if (!CanRead(device(), format_)) return std::nullopt;
   // The size is the header's or the format's; drawing the picture is the
   // one way that every format tells it, and costs a millisecond.
-  const auto picture = ArtPicture(format, HeadNow(device(), LookFor(format)));
+  const auto picture = ArtPicture(format_, HeadNow(device(), LookFor(format_)));
   if (!picture) return std::nullopt;
   return QSize(picture->Width, picture->Height);
 }

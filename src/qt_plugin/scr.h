@@ -35,14 +35,14 @@ class PictureHandler : public QImageIOHandler {
   virtual std::optional<QSize> SizeNow() const = 0;
 
  private:
-  QSize scaledSize;  // invalid: the picture's own
+  QSize scaledSize_;  // invalid: the picture's own
 };
 
 class ScrHandler final : public PictureHandler {
  public:
   // ByName: the reader was told the format, or the device is a file named
   // *.scr; then the length alone says whether the bytes are a screen.
-  explicit ScrHandler(bool ByName) : byName(ByName) {}
+  explicit ScrHandler(bool ByName) : byName_(ByName) {}
 
   bool canRead() const override;
 
@@ -53,14 +53,14 @@ class ScrHandler final : public PictureHandler {
   std::optional<screen_picture::TPicture> ReadPicture() override;
   std::optional<QSize> SizeNow() const override;
 
-  bool byName;
+  bool byName_;
 };
 
 // A handler for one of the art scene's formats: told by the file's name,
 // or, for MultiArtist, .bsp and CHR$, by their signature alone.
 class ArtHandler final : public PictureHandler {
  public:
-  ArtHandler(pictures::TFormat Format, QByteArray Key) : format(Format), key(Key) {}
+  ArtHandler(pictures::TFormat Format, QByteArray Key) : format_(Format), key_(Key) {}
 
   bool canRead() const override;
 
@@ -72,8 +72,8 @@ class ArtHandler final : public PictureHandler {
   std::optional<screen_picture::TPicture> ReadPicture() override;
   std::optional<QSize> SizeNow() const override;
 
-  pictures::TFormat format;
-  QByteArray key;  // the format's key, as Qt names it
+  pictures::TFormat format_;
+  QByteArray key_;  // the format's key, as Qt names it
 };
 
 class ScrPlugin final : public QImageIOPlugin {

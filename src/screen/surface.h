@@ -46,13 +46,13 @@ class TDrawingSurface {
   virtual TRaster CreateRaster() = 0;
   // The raster, made now if it does not exist yet.
   const TRaster& EnsureRaster() {
-    if (!Raster.Pixels) [[unlikely]]
-      Raster = CreateRaster();
-    return Raster;
+    if (!raster_.Pixels) [[unlikely]]
+      raster_ = CreateRaster();
+    return raster_;
   }
 
   ~TDrawingSurface() = default;
 
  private:
-  TRaster Raster;
+  TRaster raster_;
 };
