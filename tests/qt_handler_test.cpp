@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageIOPlugin>
 #include <QImageReader>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "pictures.h"
 #include "support/picture_check.h"
@@ -230,6 +232,32 @@ TEST(QtHandler, ArtFormatsAnsweredFromSizeAndSignature) {
     if (!file.taken) {
       EXPECT_EQ(buffer.taken, 0);
     }
+  }
+}
+
+// A file named as a tape, snapshot or disk image is left to others even
+// where its bytes would make a screen, as the thumbnailer leaves it to the
+// container's reader; the same bytes named .scr, or nameless, are a screen.
+TEST(QtHandler, FilesNamedAsContainersAreNotScreens) {
+  QPluginLoader loader(SCRKIV_QT_PLUGINS "/imageformats/libscrkiv_scr.so");
+  auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+  ASSERT_NE(plugin, nullptr) << loader.errorString().toStdString();
+  const auto screen = formula::PseudoRandomBytes(formula::kScreenBytes, 105);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& [name, taken] : {std::pair{"game.tap", false},
+                                    {"game.TZX", false},
+                                    {"game.z80", false},
+                                    {"picture.scr", true},
+                                    {"picture", true}}) {
+    SCOPED_TRACE(name);
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(screen.data()),
+               static_cast<qint64>(screen.size()));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bool(plugin->capabilities(&file, {}) & QImageIOPlugin::CanRead), taken);
   }
 }
 
