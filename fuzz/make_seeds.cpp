@@ -1,9 +1,12 @@
 // Writes the container fuzzers' seeds into a folder: a small file of each
 // format, made by the tests' writers, behind the byte that picks how each
 // fuzzer reads it.
+#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "pictures.h"
+#include "support/art_files.h"
 #include "support/containers_made.h"
 #include "support/loading_tapes.h"
 #include "support/plus3dos.h"
@@ -82,9 +85,26 @@ int LoaderSeeds(const std::string& Edges, const std::string& Machine) {
   return 0;
 }
 
+// The art formats' seeds: the tests' made file of each format and ZX-Art's
+// examples where they are, each behind the byte that picks its format (its
+// row's place).
+int PictureSeeds(const std::string& Folder, const std::string& Examples) {
+  const auto rows = pictures::AllFormats();
+  for (const art::File& file :
+       art::WithZxArtsExamples(Examples, [](auto&) { return true; })) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& Row) {
+      return Row.Format == file.format;
+    });
+    Seed(Folder, file.name, static_cast<std::uint8_t>(row - rows.begin()), file.bytes);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--edges")
     return LoaderSeeds(argv[2], argv[4]);
+  if (argc == 4 && std::string(argv[1]) == "--pictures")
+    return PictureSeeds(argv[2], argv[3]);
   if (argc != 4) return 2;
   const std::string tapes = argv[1], snapshots = argv[2], disks = argv[3];
   const Bytes screen = Screen();

@@ -1,8 +1,8 @@
 // libFuzzer target: the art scene's formats. The first byte picks the
-// format, the rest is the file. Any bytes give a picture of the format's
-// size or a reason; a multicolour file (any bytes of its length are one)
-// gives, pixel for pixel, the colours the format's placement rule gives,
-// written here apart from the decoder's walk.
+// format (its row's place in pictures::AllFormats), the rest is the file. Any bytes give
+// a picture of the format's size or a reason; a multicolour file (any bytes of its length
+// are one) gives, pixel for pixel, the colours the format's placement rule gives, written
+// here apart from the decoder's walk.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,17 +13,6 @@
 namespace {
 
 using pictures::TFormat;
-
-constexpr TFormat kFormats[] = {
-    TFormat::Gigascreen,       TFormat::Multicolour1,
-    TFormat::Multicolour1Rows, TFormat::Multicolour2,
-    TFormat::Multicolour4,     TFormat::MultiArtist,
-    TFormat::BorderScreen,     TFormat::BorderMulticolour4,
-    TFormat::Tricolour,        TFormat::Attributes,
-    TFormat::LowResGigascreen, TFormat::TimexHiResGigascreen,
-    TFormat::NextImage,        TFormat::NextLayer2,
-    TFormat::Characters,       TFormat::TrefiBorderScreen,
-};
 
 void Check(bool Holds) {
   if (!Holds) std::abort();
@@ -84,7 +73,8 @@ void CheckTricolour(const pictures::TPicture& Picture,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const TFormat format = kFormats[data[0] % std::size(kFormats)];
+  const auto formats = pictures::AllFormats();  // the seeds' first byte: a row's place
+  const TFormat format = formats[data[0] % formats.size()].Format;
   const std::span<const std::uint8_t> file(data + 1, size - 1);
   std::string why;
   const auto picture = pictures::PictureOf(format, file, pictures::OurPalette(), why);
