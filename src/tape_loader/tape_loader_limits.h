@@ -15,7 +15,7 @@
 namespace tape_loader::limits {
 
 // Tape time after which the run ends, loaded or not: 120 s.
-inline constexpr TTime kMostMachineTime = 120 * 3500000;
+inline constexpr TTime kMostMachineTime = 120 * 1000 * kTStatesPerMs;
 // The process's processor time, in seconds, and its memory, in bytes.
 inline constexpr rlim_t kMostSeconds = 30;
 inline constexpr rlim_t kMostMemory = 256 << 20;
