@@ -92,9 +92,8 @@ int PictureSeeds(const std::string& Folder, const std::string& Examples) {
   const auto rows = pictures::AllFormats();
   for (const art::File& file :
        art::WithZxArtsExamples(Examples, [](auto&) { return true; })) {
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& Row) {
-      return Row.Format == file.format;
-    });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const auto& Row) { return &Row == file.format; });
     Seed(Folder, file.name, static_cast<std::uint8_t>(row - rows.begin()), file.bytes);
   }
   return 0;

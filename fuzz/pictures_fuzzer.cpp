@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "pictures.h"
 #include "support/screen_formula.h"
 
 namespace {
-
-using pictures::TFormat;
 
 void Check(bool Holds) {
   if (!Holds) std::abort();
@@ -74,7 +73,8 @@ void CheckTricolour(const pictures::TPicture& Picture,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const auto formats = pictures::AllFormats();  // the seeds' first byte: a row's place
-  const TFormat format = formats[data[0] % formats.size()].Format;
+  const pictures::TFacts& format = formats[data[0] % formats.size()];
+  const std::string_view key = format.Key;
   const std::span<const std::uint8_t> file(data + 1, size - 1);
   std::string why;
   const auto picture = pictures::PictureOf(format, file, pictures::OurPalette(), why);
@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(picture->Pixels.size() ==
         static_cast<std::size_t>(picture->Width) *
             static_cast<std::size_t>(picture->Height / picture->RowsShown));
-  if (format == TFormat::Multicolour1) CheckMulticolour(*picture, file, 1, false);
-  if (format == TFormat::Multicolour1Rows) CheckMulticolour(*picture, file, 1, true);
-  if (format == TFormat::Multicolour2) CheckMulticolour(*picture, file, 2, false);
-  if (format == TFormat::Multicolour4) CheckMulticolour(*picture, file, 4, false);
-  if (format == TFormat::Gigascreen) CheckGigascreen(*picture, file);
-  if (format == TFormat::Tricolour) CheckTricolour(*picture, file);
+  if (key == "mlt") CheckMulticolour(*picture, file, 1, false);
+  if (key == "mc") CheckMulticolour(*picture, file, 1, true);
+  if (key == "ifl") CheckMulticolour(*picture, file, 2, false);
+  if (key == "mc4") CheckMulticolour(*picture, file, 4, false);
+  if (key == "gsc") CheckGigascreen(*picture, file);
+  if (key == "3") CheckTricolour(*picture, file);
   // What the size alone says before a byte is read agrees with the picture.
   Check(pictures::MayHaveSize(format, file.size()));
   return 0;

@@ -119,7 +119,7 @@ void ExpectViewerShowsArt(const XServer& server, const TempDir& dir,
     if (std::find(names.begin(), names.end(), file.name) == names.end()) continue;
     std::string why;
     const auto picture =
-        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+        pictures::PictureOf(*file.format, file.bytes, pictures::OurPalette(), why);
     ASSERT_TRUE(picture) << why;
     const check::PictureView expected{picture->Width, picture->Height,
                                       [&](int x, int y) { return picture->At(x, y); }};
@@ -239,7 +239,7 @@ TEST_F(EndToEnd, PcManFmShowsThumbnailsOfEveryFormat) {
   for (const art::File& file : art::OneOfEach()) {
     std::string why;
     const auto picture =
-        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+        pictures::PictureOf(*file.format, file.bytes, pictures::OurPalette(), why);
     ASSERT_TRUE(picture) << why;
     dir.Write("pictures/" + file.name, file.bytes);
     expected.emplace_back(

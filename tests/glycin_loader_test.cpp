@@ -136,7 +136,7 @@ TEST_F(Glycin, ShowsEveryFormatExactly) {
            [](const std::string& name) { return !name.ends_with(".img"); })) {
     std::string why;
     auto picture =
-        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+        pictures::PictureOf(*file.format, file.bytes, pictures::OurPalette(), why);
     ASSERT_TRUE(picture) << file.name << ": " << why;
     cases.push_back({"art-" + file.name, file.bytes, *picture});
   }
@@ -376,7 +376,7 @@ TEST(GlycinProtocol, InitThenFrameGiveThePicture) {
   };
   const auto screen = formula::PseudoRandomBytes(12289, 60);  // Timex hi-res, 512 x 384
   const art::File mg2 = art::OneOfEach()[13];
-  ASSERT_EQ(mg2.format, pictures::TFormat::MultiArtist);
+  ASSERT_EQ(mg2.format, &art::Format("mg"));
   const Row rows[] = {{"image/x-zx-spectrum-screen", screen, "ZX Spectrum screen"},
                       {"image/x-mg2", mg2.bytes, "ZX Spectrum MultiArtist picture"}};
   for (const Row& row : rows) {
@@ -384,7 +384,7 @@ TEST(GlycinProtocol, InitThenFrameGiveThePicture) {
     std::string why;
     const auto expected =
         std::string(row.type) == "image/x-mg2"
-            ? *pictures::PictureOf(mg2.format, row.bytes, pictures::OurPalette(), why)
+            ? *pictures::PictureOf(*mg2.format, row.bytes, pictures::OurPalette(), why)
             : screen_picture::Decode(row.bytes);
     FakeGlycin glycin;
     ASSERT_NE(glycin.connection(), nullptr) << "no connection with the loader";

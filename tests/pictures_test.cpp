@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "support/art_files.h"
+#include "support/plus3dos.h"
 #include "support/png_image.h"
 #include "support/screen_formula.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using pictures::TFormat;
+// A format, as the tests name it: its row.
+using TFormat = const pictures::TFacts*;
 using pictures::TPalette;
 using pictures::TPicture;
 
@@ -74,27 +77,27 @@ struct TExample {
   bool Next = false;         // the Next's own palette, which ZX-Art writes through gamma
 };
 const TExample kExamples[] = {
-    {"example.img", "gigascreen.png", TFormat::Gigascreen, true},
-    {"example.mlt", "mlt.png", TFormat::Multicolour1},
-    {"example.mc", "mc.png", TFormat::Multicolour1Rows},
-    {"example.ifl", "multicolor.png", TFormat::Multicolour2},
-    {"example.mc4", "multicolor4.png", TFormat::Multicolour4},
-    {"example.mg1", "mg1.png", TFormat::MultiArtist, true},
-    {"example.mg2", "mg2.png", TFormat::MultiArtist, true},
-    {"example.mg4", "mg4.png", TFormat::MultiArtist, true},
-    {"example.mg8", "mg8.png", TFormat::MultiArtist, true},
-    {"example.bsc", "bsc.png", TFormat::BorderScreen},
-    {"example.bmc4", "bmc4.png", TFormat::BorderMulticolour4},
-    {"example.3", "tricolor.png", TFormat::Tricolour},
-    {"example.atr", "attributes.png", TFormat::Attributes},
-    {"example.hlr", "lowresgs.png", TFormat::LowResGigascreen, true},
-    {"example.hrg", "timexhrg.png", TFormat::TimexHiResGigascreen, true},
-    {"example.nxi", "nxi.png", TFormat::NextImage, false, true},
-    {"example.sl2", "sl2.png", TFormat::NextLayer2, false, true},
-    {"sl2-320x256.sl2", "sl2-320x256.png", TFormat::NextLayer2, false, true},
-    {"sl2-640x256.sl2", "sl2-640x256.png", TFormat::NextLayer2, false, true},
-    {"example.ch$", "chrd.png", TFormat::Characters},
-    {"example.bsp", "bsp.png", TFormat::TrefiBorderScreen, true},
+    {"example.img", "gigascreen.png", &art::Format("gsc"), true},
+    {"example.mlt", "mlt.png", &art::Format("mlt")},
+    {"example.mc", "mc.png", &art::Format("mc")},
+    {"example.ifl", "multicolor.png", &art::Format("ifl")},
+    {"example.mc4", "multicolor4.png", &art::Format("mc4")},
+    {"example.mg1", "mg1.png", &art::Format("mg"), true},
+    {"example.mg2", "mg2.png", &art::Format("mg"), true},
+    {"example.mg4", "mg4.png", &art::Format("mg"), true},
+    {"example.mg8", "mg8.png", &art::Format("mg"), true},
+    {"example.bsc", "bsc.png", &art::Format("bsc")},
+    {"example.bmc4", "bmc4.png", &art::Format("bmc4")},
+    {"example.3", "tricolor.png", &art::Format("3")},
+    {"example.atr", "attributes.png", &art::Format("atr")},
+    {"example.hlr", "lowresgs.png", &art::Format("hlr"), true},
+    {"example.hrg", "timexhrg.png", &art::Format("hrg"), true},
+    {"example.nxi", "nxi.png", &art::Format("nxi"), false, true},
+    {"example.sl2", "sl2.png", &art::Format("sl2"), false, true},
+    {"sl2-320x256.sl2", "sl2-320x256.png", &art::Format("sl2"), false, true},
+    {"sl2-640x256.sl2", "sl2-640x256.png", &art::Format("sl2"), false, true},
+    {"example.ch$", "chrd.png", &art::Format("chr")},
+    {"example.bsp", "bsp.png", &art::Format("bsp"), true},
 };
 
 // ZX-Art writes every picture through a gamma 2.2 round trip, rounded to 8
@@ -123,7 +126,7 @@ TEST(Pictures, ZxArtsExamplesAsZxArtRendersThem) {
     EXPECT_EQ(pictures::FormatNamed(example.File), example.Format);
     const Bytes file = ReadFile(kZxArt + "/" + example.File);
     std::string why;
-    const auto theirs = pictures::PictureOf(example.Format, file, ZxArtPalette(), why);
+    const auto theirs = pictures::PictureOf(*example.Format, file, ZxArtPalette(), why);
     ASSERT_TRUE(theirs) << why;
     const Image rendering = ReadPng(kZxArt + "/" + example.Rendering);
     ASSERT_EQ(theirs->Width, rendering.width);
@@ -134,7 +137,7 @@ TEST(Pictures, ZxArtsExamplesAsZxArtRendersThem) {
     EXPECT_EQ(PixelsDiffering(drawn, PixelsOf(rendering)), 0u);
     if (example.ShownInTurn || example.Next) continue;
     const auto ours =
-        pictures::PictureOf(example.Format, file, pictures::OurPalette(), why);
+        pictures::PictureOf(*example.Format, file, pictures::OurPalette(), why);
     ASSERT_TRUE(ours) << why;
     std::map<std::uint32_t, std::uint32_t> colourOf;
     const auto theirPixels = PixelsOf(*theirs), ourPixels = PixelsOf(*ours);
@@ -186,7 +189,7 @@ std::uint32_t SeenInTurn(std::uint32_t First, std::uint32_t Second) {
 
 TPicture Decoded(TFormat Format, const Bytes& File) {
   std::string why;
-  auto picture = pictures::PictureOf(Format, File, pictures::OurPalette(), why);
+  auto picture = pictures::PictureOf(*Format, File, pictures::OurPalette(), why);
   EXPECT_TRUE(picture) << why;
   return picture.value_or(TPicture{});
 }
@@ -198,10 +201,10 @@ TEST(Pictures, MulticolourStrips) {
     TFormat Format;
     int StripHeight;
     bool RowsInOrder;
-  } formats[] = {{TFormat::Multicolour1, 1, false},
-                 {TFormat::Multicolour1Rows, 1, true},
-                 {TFormat::Multicolour2, 2, false},
-                 {TFormat::Multicolour4, 4, false}};
+  } formats[] = {{&art::Format("mlt"), 1, false},
+                 {&art::Format("mc"), 1, true},
+                 {&art::Format("ifl"), 2, false},
+                 {&art::Format("mc4"), 4, false}};
   for (const auto& [format, height, rowsInOrder] : formats) {
     SCOPED_TRACE(height);
     Bytes file = MadeBitmap(rowsInOrder);
@@ -245,8 +248,8 @@ TEST(Pictures, BorderScreens) {
         for (int column = 0; column < 32; ++column)
           file.push_back(MadeAttribute(column, row * 2 + half));
     for (std::size_t i = 0; i < 4224; ++i) file.push_back(border(i));
-    const TPicture picture = Decoded(
-        stripHeight == 8 ? TFormat::BorderScreen : TFormat::BorderMulticolour4, file);
+    const TPicture picture =
+        Decoded(stripHeight == 8 ? &art::Format("bsc") : &art::Format("bmc4"), file);
     ASSERT_EQ(picture.Width, 384);
     ASSERT_EQ(picture.Height, 304);
     std::size_t wrong = 0;
@@ -296,7 +299,7 @@ TEST(Pictures, ScreensShownInTurnBlendInLinearLight) {
   file.resize(formula::kScreenBytes, 0x00);  // black on black
   file.resize(formula::kScreenBytes + formula::kBitmapBytes, 0);
   file.resize(2 * formula::kScreenBytes, 0x78);  // bright white paper
-  const TPicture picture = Decoded(TFormat::Gigascreen, file);
+  const TPicture picture = Decoded(&art::Format("gsc"), file);
   ASSERT_EQ(picture.Pixels.size(), 256u * 192u);
   for (const std::uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel, 0xBCBCBCu);
 }
@@ -335,7 +338,7 @@ TEST(Pictures, MultiArtistPairs) {
           for (const int first : {0, 24})
             for (int column = first; column < first + 8; ++column)
               file.push_back(attribute(screen, column, 1000 + row));
-    const TPicture picture = Decoded(TFormat::MultiArtist, file);
+    const TPicture picture = Decoded(&art::Format("mg"), file);
     ASSERT_EQ(picture.Pixels.size(), 256u * 192u);
     std::size_t wrong = 0;
     for (int y = 0; y < 192; ++y)
@@ -365,7 +368,7 @@ TEST(Pictures, TricolourFramesAreRedGreenBlue) {
     for (const int frame : set)
       std::fill_n(file.begin() + frame * static_cast<int>(formula::kBitmapBytes),
                   formula::kBitmapBytes, 0xFF);
-    const TPicture picture = Decoded(TFormat::Tricolour, file);
+    const TPicture picture = Decoded(&art::Format("3"), file);
     for (const std::uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel, colour);
   }
 }
@@ -376,11 +379,12 @@ TEST(Pictures, AttributesOverAPattern) {
   Bytes atr;
   for (int row = 0; row < 24; ++row)
     for (int column = 0; column < 32; ++column) atr.push_back(MadeAttribute(column, row));
-  const TPicture art = Decoded(TFormat::Attributes, atr);
+  const TPicture attributes = Decoded(&art::Format("atr"), atr);
   std::size_t wrong = 0;
   for (int y = 0; y < 192; ++y)
     for (int x = 0; x < 256; ++x)
-      wrong += art.At(x, y) != Colour((x + y) % 2 == 1, MadeAttribute(x / 8, y / 8));
+      wrong +=
+          attributes.At(x, y) != Colour((x + y) % 2 == 1, MadeAttribute(x / 8, y / 8));
   EXPECT_EQ(wrong, 0u);
 
   Bytes hlr(84, 0x11);
@@ -388,7 +392,7 @@ TEST(Pictures, AttributesOverAPattern) {
     hlr.push_back(static_cast<std::uint8_t>(row));
   hlr.insert(hlr.end(), atr.begin(), atr.end());
   hlr.insert(hlr.end(), atr.begin(), atr.end());  // the same twice: no blend to see
-  const TPicture low = Decoded(TFormat::LowResGigascreen, hlr);
+  const TPicture low = Decoded(&art::Format("hlr"), hlr);
   wrong = 0;
   for (int y = 0; y < 192; ++y)
     for (int x = 0; x < 256; ++x)
@@ -429,7 +433,7 @@ Bytes MadeCharacters(int Columns, int Rows, std::uint8_t Type) {
 TEST(Pictures, CharacterCells) {
   for (const std::uint8_t type : {std::uint8_t{9}, std::uint8_t{18}}) {
     SCOPED_TRACE(type);
-    const TPicture picture = Decoded(TFormat::Characters, MadeCharacters(5, 3, type));
+    const TPicture picture = Decoded(&art::Format("chr"), MadeCharacters(5, 3, type));
     ASSERT_EQ(picture.Width, 40);
     ASSERT_EQ(picture.Height, 24);
     std::size_t wrong = 0;
@@ -496,7 +500,7 @@ TEST(Pictures, TrefiBorderScreens) {
   Bytes one = BspHeader(0, 3 | 5 << 3);
   one.insert(one.end(), screen.begin(), screen.end());
   expect(
-      Decoded(TFormat::TrefiBorderScreen, one),
+      Decoded(&art::Format("bsp"), one),
       [](int, int) {
         return std::pair{3, 3};
       },
@@ -517,7 +521,7 @@ TEST(Pictures, TrefiBorderScreens) {
   const Bytes second = RunsByRow([](int y) { return 7 - y % 8; });
   two.insert(two.end(), second.begin(), second.end());
   expect(
-      Decoded(TFormat::TrefiBorderScreen, two),
+      Decoded(&art::Format("bsp"), two),
       [](int x, int y) {
         const int runs = x < 20 ? 2 : x < 44 ? 5 : x < 76 ? 6 : 0;
         return std::pair{y == 0 ? runs : y % 8, 7 - y % 8};
@@ -539,8 +543,8 @@ TEST(Pictures, TrefiBorderScreens) {
   longer.push_back(0);
   for (const Bytes& bad : {past, missing, endsEarly, outside, cut, longer}) {
     std::string why;
-    EXPECT_FALSE(pictures::PictureOf(TFormat::TrefiBorderScreen, bad,
-                                     pictures::OurPalette(), why));
+    EXPECT_FALSE(
+        pictures::PictureOf(art::Format("bsp"), bad, pictures::OurPalette(), why));
     EXPECT_FALSE(why.empty());
   }
 }
@@ -559,50 +563,54 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
                               nextImage = {49152, 49664},
                               layer2 = {49152, 49280, 49408, 49664, 81920,
                                         81936, 81952, 82176, 82432};
+  // Cut at 49280, the .sl2 is 256 x 192 behind the +3DOS header it starts
+  // with.
+  Bytes layer2Headed = plus3dos::Headed(Bytes(49152));
+  layer2Headed.resize(82432, 0);
   const struct {
     TFormat Format;
     Bytes File;
     std::set<std::size_t> Lengths;  // the format's other lengths
   } files[] = {
-      {TFormat::Gigascreen, Bytes(13824), {}},
-      {TFormat::Multicolour1, Bytes(12288), {}},
-      {TFormat::Multicolour1Rows, Bytes(12288), {}},
-      {TFormat::Multicolour2, Bytes(9216), {}},
-      {TFormat::Multicolour4, Bytes(7680), {}},
-      {TFormat::MultiArtist, multiArtist(1, 19456), {}},
-      {TFormat::MultiArtist, multiArtist(2, 18688), {}},
-      {TFormat::MultiArtist, multiArtist(4, 15616), {}},
-      {TFormat::MultiArtist, multiArtist(8, 14080), {}},
-      {TFormat::BorderScreen, Bytes(11136), {}},
-      {TFormat::BorderMulticolour4, Bytes(11904), {}},
-      {TFormat::Tricolour, Bytes(18432), {}},
-      {TFormat::Attributes, Bytes(768), {}},
-      {TFormat::LowResGigascreen, Bytes(1628), {}},
-      {TFormat::TimexHiResGigascreen, Bytes(24578), {}},
-      {TFormat::NextImage, Bytes(49664), nextImage},
-      {TFormat::NextLayer2, Bytes(82432), layer2},
-      {TFormat::Characters, MadeCharacters(3, 2, 9), {}},
-      {TFormat::Characters, MadeCharacters(1, 1, 18), {}},
+      {&art::Format("gsc"), Bytes(13824), {}},
+      {&art::Format("mlt"), Bytes(12288), {}},
+      {&art::Format("mc"), Bytes(12288), {}},
+      {&art::Format("ifl"), Bytes(9216), {}},
+      {&art::Format("mc4"), Bytes(7680), {}},
+      {&art::Format("mg"), multiArtist(1, 19456), {}},
+      {&art::Format("mg"), multiArtist(2, 18688), {}},
+      {&art::Format("mg"), multiArtist(4, 15616), {}},
+      {&art::Format("mg"), multiArtist(8, 14080), {}},
+      {&art::Format("bsc"), Bytes(11136), {}},
+      {&art::Format("bmc4"), Bytes(11904), {}},
+      {&art::Format("3"), Bytes(18432), {}},
+      {&art::Format("atr"), Bytes(768), {}},
+      {&art::Format("hlr"), Bytes(1628), {}},
+      {&art::Format("hrg"), Bytes(24578), {}},
+      {&art::Format("nxi"), Bytes(49664), nextImage},
+      {&art::Format("sl2"), layer2Headed, layer2},
+      {&art::Format("chr"), MadeCharacters(3, 2, 9), {}},
+      {&art::Format("chr"), MadeCharacters(1, 1, 18), {}},
   };
   for (const auto& [format, whole, lengths] : files) {
     SCOPED_TRACE(whole.size());
-    EXPECT_LE(whole.size(), pictures::LargestFile(format));
+    EXPECT_LE(whole.size(), pictures::LargestFile(*format));
     Bytes longer = whole;
     longer.push_back(0);
     for (std::size_t length = 0; length <= longer.size(); ++length) {
       const std::span<const std::uint8_t> cut(longer.data(), length);
       std::string why;
-      const auto picture = pictures::PictureOf(format, cut, pictures::OurPalette(), why);
+      const auto picture = pictures::PictureOf(*format, cut, pictures::OurPalette(), why);
       const bool its = length == whole.size() || lengths.contains(length);
       ASSERT_EQ(picture.has_value(), its) << length << ": " << why;
       ASSERT_EQ(why.empty(), its) << length;
       // The lengths the companions are offered, read before a byte is, are
       // the reader's own (MultiArtist's of every mode); a format whose
       // header says how long takes any length up to its largest there.
-      const bool offered = format == TFormat::MultiArtist
+      const bool offered = format == &art::Format("mg")
                                ? multiArtistLengths.contains(length)
-                               : its || format == TFormat::Characters;
-      ASSERT_EQ(pictures::MayHaveSize(format, length), offered) << length;
+                               : its || format == &art::Format("chr");
+      ASSERT_EQ(pictures::MayHaveSize(*format, length), offered) << length;
     }
   }
   for (const Bytes& header :
@@ -612,7 +620,7 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
     file.resize(7 + 9, 0);
     std::string why;
     EXPECT_FALSE(
-        pictures::PictureOf(TFormat::Characters, file, pictures::OurPalette(), why));
+        pictures::PictureOf(art::Format("chr"), file, pictures::OurPalette(), why));
     EXPECT_FALSE(why.empty());
   }
   for (const Bytes& header : {Bytes{'M', 'G', 'X', 1, 8}, Bytes{'M', 'G', 'H', 2, 8},
@@ -621,7 +629,7 @@ TEST(Pictures, OnlyTheFormatsOwnLengths) {
     file.resize(14080, 0);
     std::string why;
     EXPECT_FALSE(
-        pictures::PictureOf(TFormat::MultiArtist, file, pictures::OurPalette(), why));
+        pictures::PictureOf(art::Format("mg"), file, pictures::OurPalette(), why));
     EXPECT_FALSE(why.empty());
   }
 }
@@ -649,7 +657,7 @@ TEST(Pictures, NextLayer2) {
     wide.push_back(static_cast<std::uint8_t>(i * 16 + 7));
     wide.push_back(static_cast<std::uint8_t>(i % 2));
   }
-  const TPicture picture = Decoded(TFormat::NextLayer2, wide);
+  const TPicture picture = Decoded(&art::Format("sl2"), wide);
   ASSERT_EQ(picture.Width, 640);
   ASSERT_EQ(picture.Height, 256);
   std::size_t wrong = 0;
@@ -673,7 +681,7 @@ TEST(Pictures, NextLayer2) {
         file.push_back(static_cast<std::uint8_t>(entry * 13 + 5));
         if (entryBytes == 2) file.push_back(static_cast<std::uint8_t>(entry % 3 == 0));
       }
-      const TPicture decoded = Decoded(TFormat::NextLayer2, file);
+      const TPicture decoded = Decoded(&art::Format("sl2"), file);
       ASSERT_EQ(decoded.Width, width);
       ASSERT_EQ(decoded.Height, height);
       wrong = 0;
@@ -693,8 +701,8 @@ TEST(Pictures, NextLayer2) {
     large[i] = static_cast<std::uint8_t>(i * 5);
   for (std::size_t i = 0; i < small.size(); ++i)
     small[i] = static_cast<std::uint8_t>(i * 3);
-  const TPicture columns = Decoded(TFormat::NextLayer2, large);
-  const TPicture rows = Decoded(TFormat::NextImage, small);
+  const TPicture columns = Decoded(&art::Format("sl2"), large);
+  const TPicture rows = Decoded(&art::Format("nxi"), small);
   wrong = 0;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -727,7 +735,7 @@ TEST(Pictures, TimexHiResGigascreen) {
     }
     file.push_back(static_cast<std::uint8_t>(screen ? 2 << 3 : 6 << 3));
   }
-  const TPicture picture = Decoded(TFormat::TimexHiResGigascreen, file);
+  const TPicture picture = Decoded(&art::Format("hrg"), file);
   ASSERT_EQ(picture.Width, 512);
   ASSERT_EQ(picture.Height, 384);
   std::size_t wrong = 0;
@@ -741,33 +749,56 @@ TEST(Pictures, TimexHiResGigascreen) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// A 256 x 192 Layer 2 saved on a +3 disk: its pixels behind the +3DOS
+// header of a CODE file of their length, at any address. A header that is
+// no such header is refused, not skipped.
+TEST(Pictures, NextLayer2BehindAPlus3DosHeader) {
+  Bytes pixels(49152);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i * 3 + i / 256);
+  const TPicture bare = Decoded(&art::Format("sl2"), pixels);
+  EXPECT_EQ(Decoded(&art::Format("sl2"), plus3dos::Headed(pixels, {.load = 0})).Pixels,
+            bare.Pixels);
+  const plus3dos::Header spoilt[] = {{.signature = "PLUS3DOT"}, {.type = 0},
+                                     {.wholeLengthDelta = 1},   {.codeLengthDelta = -1},
+                                     {.checksumDelta = 1}};
+  for (const plus3dos::Header& header : spoilt) {
+    const Bytes file = plus3dos::Headed(pixels, header);
+    ASSERT_EQ(file.size(), 49280u);
+    std::string why;
+    EXPECT_FALSE(
+        pictures::PictureOf(art::Format("sl2"), file, pictures::OurPalette(), why));
+    EXPECT_NE(why.find("no +3DOS header"), std::string::npos) << why;
+  }
+}
+
 // Names: the extension in any case names the format; other names none.
 TEST(Pictures, FormatsByName) {
-  const std::pair<std::string, std::optional<TFormat>> names[] = {
-      {"a.IMG", TFormat::Gigascreen},
-      {"dir.mg1/x.gsc", TFormat::Gigascreen},
-      {"b.Mlt", TFormat::Multicolour1},
-      {"c.mc", TFormat::Multicolour1Rows},
-      {"d.ifl", TFormat::Multicolour2},
-      {"e.mc4", TFormat::Multicolour4},
-      {"f.mg8", TFormat::MultiArtist},
-      {"g.bsc", TFormat::BorderScreen},
-      {"h.bmc4", TFormat::BorderMulticolour4},
-      {"i.3", TFormat::Tricolour},
-      {"j.53c", TFormat::Attributes},
-      {"k.hlr", TFormat::LowResGigascreen},
-      {"p.HRG", TFormat::TimexHiResGigascreen},
-      {"q.nxi", TFormat::NextImage},
-      {"r.Sl2", TFormat::NextLayer2},
-      {"s.ch$", TFormat::Characters},
-      {"t.CHR$", TFormat::Characters},
-      {"u.bsp", TFormat::TrefiBorderScreen},
-      {"l.scr", std::nullopt},
-      {"m.stl", std::nullopt},
-      {"n.sxg", std::nullopt},
-      {"mg1", std::nullopt},
-      {"dir.mg1/file", std::nullopt},
-      {"o.img.gz", std::nullopt},
+  const std::pair<std::string, TFormat> names[] = {
+      {"a.IMG", &art::Format("gsc")},
+      {"dir.mg1/x.gsc", &art::Format("gsc")},
+      {"b.Mlt", &art::Format("mlt")},
+      {"c.mc", &art::Format("mc")},
+      {"d.ifl", &art::Format("ifl")},
+      {"e.mc4", &art::Format("mc4")},
+      {"f.mg8", &art::Format("mg")},
+      {"g.bsc", &art::Format("bsc")},
+      {"h.bmc4", &art::Format("bmc4")},
+      {"i.3", &art::Format("3")},
+      {"j.53c", &art::Format("atr")},
+      {"k.hlr", &art::Format("hlr")},
+      {"p.HRG", &art::Format("hrg")},
+      {"q.nxi", &art::Format("nxi")},
+      {"r.Sl2", &art::Format("sl2")},
+      {"s.ch$", &art::Format("chr")},
+      {"t.CHR$", &art::Format("chr")},
+      {"u.bsp", &art::Format("bsp")},
+      {"l.scr", nullptr},
+      {"m.stl", nullptr},
+      {"n.sxg", nullptr},
+      {"mg1", nullptr},
+      {"dir.mg1/file", nullptr},
+      {"o.img.gz", nullptr},
   };
   for (const auto& [name, format] : names)
     EXPECT_EQ(pictures::FormatNamed(name), format) << name;

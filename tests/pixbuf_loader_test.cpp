@@ -374,7 +374,7 @@ TEST(PixbufLoader, ArtScenesFormats) {
     SCOPED_TRACE(file.name);
     std::string why;
     const auto picture =
-        pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+        pictures::PictureOf(*file.format, file.bytes, pictures::OurPalette(), why);
     ASSERT_TRUE(picture) << why;
     Loaded whole;
     whole.pixbuf =
@@ -382,7 +382,7 @@ TEST(PixbufLoader, ArtScenesFormats) {
     ASSERT_EQ(whole.error, nullptr) << whole.error->message;
     EXPECT_TRUE(SamePixels(whole.pixbuf, *picture));
     Loaded pieces;
-    LoadInPieces(file.bytes, 1000, pieces, pictures::FactsOf(file.format).MimeTypes[0]);
+    LoadInPieces(file.bytes, 1000, pieces, file.format->MimeTypes[0]);
     ASSERT_EQ(pieces.error, nullptr) << pieces.error->message;
     EXPECT_TRUE(SamePixels(pieces.pixbuf, *picture));
     EXPECT_EQ(pieces.prepared, 1);

@@ -264,12 +264,12 @@ TEST(QtPlugin, ArtScenesFormats) {
     for (const art::File& file : files) {
       std::string why;
       const auto picture =
-          pictures::PictureOf(file.format, file.bytes, pictures::OurPalette(), why);
+          pictures::PictureOf(*file.format, file.bytes, pictures::OurPalette(), why);
       ASSERT_TRUE(picture) << file.name << ": " << why;
       const check::PictureView expected{picture->Width, picture->Height,
                                         [&](int x, int y) { return picture->At(x, y); }};
       const std::string path = dir.Write(file.name, file.bytes);
-      const bool signed_ = !pictures::FactsOf(file.format).Signatures.empty();
+      const bool signed_ = !file.format->Signatures.empty();
       for (const char* way : kWays) {
         if (!signed_ && (way == std::string("pipe") || way == std::string("data")))
           continue;

@@ -11,10 +11,11 @@
 namespace {
 
 using containers::TFormat;
-using pictures::TFormat::Characters;
-using pictures::TFormat::Gigascreen;
-using pictures::TFormat::MultiArtist;
-using pictures::TFormat::Multicolour1;
+// The art formats the cases name, by their rows' keys.
+const pictures::TFacts* const Characters = pictures::FormatKeyed("chr");
+const pictures::TFacts* const Gigascreen = pictures::FormatKeyed("gsc");
+const pictures::TFacts* const MultiArtist = pictures::FormatKeyed("mg");
+const pictures::TFacts* const Multicolour1 = pictures::FormatKeyed("mlt");
 using readers::TKind;
 
 std::vector<std::uint8_t> Head(std::string_view Text) {
@@ -30,7 +31,7 @@ TEST(Readers, OneChoiceForEveryCompanion) {
     std::vector<std::uint8_t> Head;
     std::size_t Size;
     TKind Kind;
-    pictures::TFormat Art;
+    const pictures::TFacts* Art;
     containers::TFormat Container;
     bool Refused = false;
   } cases[] = {

@@ -789,7 +789,7 @@ TEST(Thumbnailer, ArtScenesFormats) {
   std::fill(multiArtist.begin() + 256 + 6144, multiArtist.begin() + 256 + 6912, 0x0F);
   std::fill(multiArtist.begin() + 256 + 6912 + 6144, multiArtist.end(), 0x38);
   std::string why;
-  const auto expected = pictures::PictureOf(pictures::TFormat::MultiArtist, multiArtist,
+  const auto expected = pictures::PictureOf(*pictures::FormatKeyed("mg"), multiArtist,
                                             pictures::OurPalette(), why);
   ASSERT_TRUE(expected) << why;
   const Result signedResult =

@@ -29,7 +29,7 @@ std::vector<std::string> MimeTypes() {
 std::size_t LargestFile(std::string_view MimeType) {
   if (MimeType == kScreenType) return screen::kLargestFile;
   const auto* art = ArtFormat(MimeType);
-  return art ? pictures::LargestFile(art->Format) : 0;
+  return art ? pictures::LargestFile(*art) : 0;
 }
 
 std::string FormatName(std::string_view MimeType) {
@@ -61,7 +61,7 @@ std::optional<screen_picture::TPicture> PictureOf(std::string_view MimeType,
     return std::nullopt;
   }
   std::string why;
-  auto picture = pictures::PictureOf(art->Format, Bytes, pictures::OurPalette(), why);
+  auto picture = pictures::PictureOf(*art, Bytes, pictures::OurPalette(), why);
   if (!picture) Why = "Not a " + std::string(art->Description) + ": " + why;
   return picture;
 }

@@ -155,4 +155,12 @@ TPicture Blended(const TFrame& First, const TFrame& Second, const TPalette& Pale
   return picture;
 }
 
+bool HasLength(TBytes Bytes, std::size_t Length, std::string_view Name,
+               std::string& Why) {
+  if (Bytes.size() == Length) return true;
+  Why = std::string(Name) + " of " + std::to_string(Bytes.size()) + " bytes, not " +
+        std::to_string(Length);
+  return false;
+}
+
 }  // namespace pictures

@@ -1,17 +1,25 @@
-// What the formats share: a frame of the Spectrum's colour numbers, the
-// bitmap's row order, attribute bytes, and frames drawn, or shown in turn.
+// What the formats' readers share: a frame of the Spectrum's colour
+// numbers, the bitmap's row order, attribute bytes, lengths checked, and
+// frames drawn, or shown in turn.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pictures.h"
 #include "screen.h"
 
 namespace pictures {
+
+using TBytes = std::span<const std::uint8_t>;
+
+// Whether Bytes are Length long; Why says not, with the format's Name.
+bool HasLength(TBytes Bytes, std::size_t Length, std::string_view Name, std::string& Why);
 
 // A colour (0 to 15: the eight normal ones, then the eight bright) for each
 // pixel, rows top to bottom.
@@ -46,6 +54,10 @@ constexpr std::size_t RowInOrderOffset(int Y) {
 
 // The attribute of each cell column of each pixel row, 32 x 192.
 using TAttributeMap = std::array<std::uint8_t, kCellColumns * screen::kHeight>;
+// How many attributes strips of 8 pixels by Height rows take, 32 a row.
+constexpr std::size_t StripAttributes(int Height) {
+  return static_cast<std::size_t>(kCellColumns * (screen::kHeight / Height));
+}
 // Attributes one for each 8 x Height strip, in rows of 32 from the top.
 TAttributeMap AttributesOfStrips(std::span<const std::uint8_t> Attributes, int Height);
 

@@ -27,25 +27,6 @@ using TPalette = std::array<std::uint32_t, 16>;
 // The viewer's sixteen colours, which the shipped programs draw in.
 TPalette OurPalette();
 
-enum class TFormat {
-  Gigascreen,            // .img, .gsc: two screens
-  Multicolour1,          // .mlt: the bitmap, then an attribute for each 8 x 1 strip
-  Multicolour1Rows,      // .mc: the same, the bitmap in rows top to bottom
-  Multicolour2,          // .ifl: an attribute for each 8 x 2 strip
-  Multicolour4,          // .mc4: for each 8 x 4 strip
-  MultiArtist,           // .mg1, .mg2, .mg4, .mg8: two multicolour screens
-  BorderScreen,          // .bsc: a screen and its border, 384 x 304
-  BorderMulticolour4,    // .bmc4: the same with 8 x 4 attributes
-  Tricolour,             // .3: red, green and blue bitmaps
-  Attributes,            // .atr, .53c: attributes over a checkerboard
-  LowResGigascreen,      // .hlr: two attribute screens over a pattern
-  TimexHiResGigascreen,  // .hrg: two Timex hi-res screens, 512 x 384
-  NextImage,             // .nxi: ZX Next Layer 2, 256 x 192, its palette first or none
-  NextLayer2,            // .sl2: ZX Next Layer 2 of any of its sizes, its palette after
-  Characters,            // .ch$, .chr$: character cells of any number, one screen or two
-  TrefiBorderScreen,     // .bsp: one screen or two, borders of one colour or in runs
-};
-
 // A format's reader: a whole file's bytes to its picture in Palette, or
 // nothing and why.
 using TReader = std::optional<TPicture> (*)(std::span<const std::uint8_t> Bytes,
@@ -54,9 +35,9 @@ using TReader = std::optional<TPicture> (*)(std::span<const std::uint8_t> Bytes,
 // Everything known of a format, in one row: the key the image plugins are
 // named after, its name for people, its types (RECOIL's names, image/x-
 // and the extension), the extensions that name it, its signature if it has
-// one, how long its files are and its reader.
+// one, how long its files are and its reader. A format is its row: each
+// family's file in formats/ holds its formats' rows beside their readers.
 struct TFacts {
-  TFormat Format;
   std::string_view Key;
   std::string_view Description;
   std::span<const std::string_view> MimeTypes;
@@ -75,23 +56,26 @@ struct TFacts {
   std::size_t HeaderSaysUpTo = 0;
   TReader Reader;
 };
-// Every format's facts, one entry each.
+// Every format's row, the families in their files' order.
 std::span<const TFacts> AllFormats();
-const TFacts& FactsOf(TFormat Format);
+// The format whose key is Key, if any.
+const TFacts* FormatKeyed(std::string_view Key);
 
 // The format a file's name gives (its extension, in any case), if any.
-std::optional<TFormat> FormatNamed(std::string_view FileName);
+const TFacts* FormatNamed(std::string_view FileName);
 // The format an extension (without its dot, in any case) names, if any.
-std::optional<TFormat> FormatOfExtension(std::string_view Extension);
+const TFacts* FormatOfExtension(std::string_view Extension);
 // The format whose signature a file's first bytes are, if any (MultiArtist,
 // .bsp and CHR$ have one, CHR$'s in any case; the others have no header).
-std::optional<TFormat> FormatSigned(std::span<const std::uint8_t> Head);
+const TFacts* FormatSigned(std::span<const std::uint8_t> Head);
+// Whether Head starts with one of Format's signatures.
+bool HasSignatureOf(const TFacts& Format, std::span<const std::uint8_t> Head);
 
 // The most bytes a file of Format holds: a reader needs no more.
-std::size_t LargestFile(TFormat Format);
+std::size_t LargestFile(const TFacts& Format);
 // Whether a file of Size bytes may be of Format, told from its size alone
 // (a format of fixed lengths has those alone), before a byte is read.
-bool MayHaveSize(TFormat Format, std::size_t Size);
+bool MayHaveSize(const TFacts& Format, std::size_t Size);
 
 // The mean of two 8-bit channel values as the eye sees two frames shown in
 // turn: in linear light (each through the sRGB transfer function, the mean,
@@ -100,7 +84,8 @@ std::uint8_t LinearMean(std::uint8_t A, std::uint8_t B);
 
 // The picture a file of Format holds, in Palette (the Spectrum's sixteen;
 // the Next's pictures bring their own), or nothing and why.
-std::optional<TPicture> PictureOf(TFormat Format, std::span<const std::uint8_t> Bytes,
+std::optional<TPicture> PictureOf(const TFacts& Format,
+                                  std::span<const std::uint8_t> Bytes,
                                   const TPalette& Palette, std::string& Why);
 
 }  // namespace pictures

@@ -11,12 +11,8 @@
 
 namespace {
 
-const pictures::TFacts& Facts() {
-  const auto formats = pictures::AllFormats();
-  return *std::find_if(formats.begin(), formats.end(), [](const pictures::TFacts& Facts) {
-    return Facts.Key == SCRKIV_ART_FORMAT;
-  });
-}
+// The build gives a module only a key that a row has.
+const pictures::TFacts& Facts() { return *pictures::FormatKeyed(SCRKIV_ART_FORMAT); }
 
 std::vector<std::string> Strings(std::span<const std::string_view> Views) {
   return {Views.begin(), Views.end()};
@@ -39,7 +35,7 @@ std::string NotOfTheFormat(std::size_t Size, bool More, const std::string& Why) 
 
 std::optional<screen_picture::TPicture> ArtPicture(std::span<const std::uint8_t> Bytes,
                                                    std::string& Why) {
-  return pictures::PictureOf(Facts().Format, Bytes, pictures::OurPalette(), Why);
+  return pictures::PictureOf(Facts(), Bytes, pictures::OurPalette(), Why);
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ const module::TModule& module::ThisModule() {
                            Strings(Facts().MimeTypes),
                            Extensions(),
                            Strings(Facts().Signatures),
-                           pictures::LargestFile(Facts().Format),
+                           pictures::LargestFile(Facts()),
                            NotOfTheFormat,
                            ArtPicture};
   return art;

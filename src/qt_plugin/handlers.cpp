@@ -125,15 +125,15 @@ std::optional<QSize> ScrHandler::SizeNow() const {
 namespace {
 
 // One byte more than the longest file of Format: enough to tell a longer one.
-qint64 LookFor(pictures::TFormat Format) {
+qint64 LookFor(const pictures::TFacts& Format) {
   return static_cast<qint64>(pictures::LargestFile(Format)) + 1;
 }
 
-bool OfASizeItHas(pictures::TFormat Format, qint64 Size) {
+bool OfASizeItHas(const pictures::TFacts& Format, qint64 Size) {
   return Size >= 0 && pictures::MayHaveSize(Format, static_cast<std::size_t>(Size));
 }
 
-std::optional<screen_picture::TPicture> ArtPicture(pictures::TFormat Format,
+std::optional<screen_picture::TPicture> ArtPicture(const pictures::TFacts& Format,
                                                    const QByteArray& Bytes) {
   if (!OfASizeItHas(Format, Bytes.size())) return std::nullopt;
   std::string why;
@@ -142,16 +142,15 @@ std::optional<screen_picture::TPicture> ArtPicture(pictures::TFormat Format,
 
 }  // namespace
 
-bool ArtHandler::CanRead(QIODevice* Device, pictures::TFormat Format) {
+bool ArtHandler::CanRead(QIODevice* Device, const pictures::TFacts& Format) {
   if (!Device || !Device->isReadable()) return false;
   // A file or a buffer says how much is left in it without a byte read; a
   // sequential device is taken only for what it holds now, as a screen is.
   const qint64 left = Device->isSequential() ? HeadNow(Device, LookFor(Format)).size()
                                              : Device->size() - Device->pos();
   if (!OfASizeItHas(Format, left)) return false;
-  const auto signatures = pictures::FactsOf(Format).Signatures;
-  return signatures.empty() ||
-         pictures::FormatSigned(BytesOf(Device->peek(readers::kHeadBytes))) == Format;
+  return Format.Signatures.empty() ||
+         pictures::HasSignatureOf(Format, BytesOf(Device->peek(readers::kHeadBytes)));
 }
 
 bool ArtHandler::canRead() const {

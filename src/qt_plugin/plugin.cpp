@@ -3,7 +3,6 @@
 #include <QFileDevice>
 #include <algorithm>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "devices.h"
@@ -16,8 +15,8 @@ using devices::BytesOf;
 namespace {
 
 // The art format that a format's key names ("mlt", "ch$", "img", ...).
-std::optional<pictures::TFormat> ArtFormatOf(const QByteArray& Key) {
-  if (Key.isEmpty()) return std::nullopt;
+const pictures::TFacts* ArtFormatOf(const QByteArray& Key) {
+  if (Key.isEmpty()) return nullptr;
   return pictures::FormatOfExtension(
       std::string_view(Key.constData(), static_cast<std::size_t>(Key.size())));
 }
@@ -53,7 +52,7 @@ QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
   // A format named by a program or by the file's suffix: without a device
   // the name answers; with one, its size and signature do (a disk image
   // named .img is left to others).
-  if (const auto art = ArtFormatOf(Format))
+  if (const auto* art = ArtFormatOf(Format))
     return !Device || ArtHandler::CanRead(Device, *art) ? CanRead : Capabilities();
   if (!Format.isEmpty() || !Device || !Device->isOpen()) return {};
   // Otherwise the one choice of reader says which handler may take the
@@ -63,20 +62,20 @@ QImageIOPlugin::Capabilities ScrPlugin::capabilities(QIODevice* Device,
   if (reader.Kind == readers::TKind::Screen)
     can = ScrHandler::CanRead(Device, NamedAsAScreen(Device));
   else if (reader.Kind == readers::TKind::Art)
-    can = ArtHandler::CanRead(Device, reader.Art);
+    can = ArtHandler::CanRead(Device, *reader.Art);
   return can ? CanRead : Capabilities();
 }
 
 QImageIOHandler* ScrPlugin::create(QIODevice* Device, const QByteArray& Format) const {
   const bool named = Format == "scr" || (Format.isEmpty() && NamedAsAScreen(Device));
-  auto art = named ? std::nullopt : ArtFormatOf(Format);
+  const pictures::TFacts* art = named ? nullptr : ArtFormatOf(Format);
   if (!named && !art && Format.isEmpty() && Device) {
     const auto reader = ReaderOf(Device);
     if (reader.Kind == readers::TKind::Art) art = reader.Art;
   }
   QImageIOHandler* handler;
   if (art) {
-    const std::string_view extension = pictures::FactsOf(*art).Extensions[0];
+    const std::string_view extension = art->Extensions[0];
     const QByteArray key =
         Format.isEmpty()
             ? QByteArray(extension.data(), static_cast<int>(extension.size()))

@@ -60,19 +60,20 @@ class ScrHandler final : public PictureHandler {
 // or, for MultiArtist, .bsp and CHR$, by their signature alone.
 class ArtHandler final : public PictureHandler {
  public:
-  ArtHandler(pictures::TFormat Format, QByteArray Key) : format_(Format), key_(Key) {}
+  ArtHandler(const pictures::TFacts& Format, QByteArray Key)
+      : format_(Format), key_(Key) {}
 
   bool canRead() const override;
 
   // Whether the device may hold a file of Format, from its size and
   // signature alone (a file of any other size is not read at all).
-  static bool CanRead(QIODevice* Device, pictures::TFormat Format);
+  static bool CanRead(QIODevice* Device, const pictures::TFacts& Format);
 
  private:
   std::optional<screen_picture::TPicture> ReadPicture() override;
   std::optional<QSize> SizeNow() const override;
 
-  pictures::TFormat format_;
+  const pictures::TFacts& format_;
   QByteArray key_;  // the format's key, as Qt names it
 };
 

@@ -28,7 +28,7 @@ enum class TKind {
 // The reader, and, where the file cannot be what it needs, why not.
 struct TReader {
   TKind Kind;
-  pictures::TFormat Art{};
+  const pictures::TFacts* Art = nullptr;
   containers::TFormat Container{};
   std::string Why;
   bool Refused() const { return !Why.empty(); }

@@ -64,7 +64,7 @@ std::optional<screen_picture::TPicture> PictureIn(int Fd, const std::string& Pat
     Why = reader.Why;
     return std::nullopt;
   }
-  if (reader.Kind == readers::TKind::Art) return ArtPicture(Fd, Size, reader.Art, Why);
+  if (reader.Kind == readers::TKind::Art) return ArtPicture(Fd, Size, *reader.Art, Why);
   const auto screen = reader.Kind == readers::TKind::Screen
                           ? ScreenFile(Fd, Size, Why)
                           : ContainedScreen(Fd, Path, Size, reader.Container, Why);

@@ -87,7 +87,7 @@ std::optional<std::vector<std::uint8_t>> ScreenFile(int Fd, std::size_t Size,
 
 // The picture of a file in one of the art scene's formats.
 std::optional<screen_picture::TPicture> ArtPicture(int Fd, std::size_t Size,
-                                                   pictures::TFormat Format,
+                                                   const pictures::TFacts& Format,
                                                    std::string& Why) {
   const auto bytes = ReadWhole(Fd, Size, Why);
   if (!bytes) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,17 @@
 
 namespace art {
 
+// The art format whose row has Key; a key no row has is the test's fault.
+inline const pictures::TFacts& Format(std::string_view Key) {
+  const pictures::TFacts* format = pictures::FormatKeyed(Key);
+  if (!format)
+    throw std::invalid_argument("no art format has the key " + std::string(Key));
+  return *format;
+}
+
 struct File {
   std::string name;
-  pictures::TFormat format;
+  const pictures::TFacts* format;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -34,35 +43,34 @@ inline std::vector<std::uint8_t> Signed(std::string_view Header, std::size_t Siz
 }
 
 inline std::vector<File> OneOfEach() {
-  using pictures::TFormat;
   std::vector<File> files;
   unsigned seed = 80;
-  for (const auto& [name, format, size] :
-       std::initializer_list<std::tuple<const char*, TFormat, std::size_t>>{
-           {"picture.gsc", TFormat::Gigascreen, 13824},
-           {"picture.mlt", TFormat::Multicolour1, 12288},
-           {"picture.mc", TFormat::Multicolour1Rows, 12288},
-           {"picture.ifl", TFormat::Multicolour2, 9216},
-           {"picture.mc4", TFormat::Multicolour4, 7680},
-           {"picture.bsc", TFormat::BorderScreen, 11136},
-           {"picture.bmc4", TFormat::BorderMulticolour4, 11904},
-           {"picture.3", TFormat::Tricolour, 18432},
-           {"picture.atr", TFormat::Attributes, 768},
-           {"picture.hlr", TFormat::LowResGigascreen, 1628},
-           {"picture.hrg", TFormat::TimexHiResGigascreen, 24578},
-           {"picture.nxi", TFormat::NextImage, 49664},
-           {"picture.sl2", TFormat::NextLayer2, 49152},
+  for (const auto& [name, format, size] : std::initializer_list<
+           std::tuple<const char*, const pictures::TFacts*, std::size_t>>{
+           {"picture.gsc", &art::Format("gsc"), 13824},
+           {"picture.mlt", &art::Format("mlt"), 12288},
+           {"picture.mc", &art::Format("mc"), 12288},
+           {"picture.ifl", &art::Format("ifl"), 9216},
+           {"picture.mc4", &art::Format("mc4"), 7680},
+           {"picture.bsc", &art::Format("bsc"), 11136},
+           {"picture.bmc4", &art::Format("bmc4"), 11904},
+           {"picture.3", &art::Format("3"), 18432},
+           {"picture.atr", &art::Format("atr"), 768},
+           {"picture.hlr", &art::Format("hlr"), 1628},
+           {"picture.hrg", &art::Format("hrg"), 24578},
+           {"picture.nxi", &art::Format("nxi"), 49664},
+           {"picture.sl2", &art::Format("sl2"), 49152},
        })
     files.push_back({name, format, formula::PseudoRandomBytes(size, seed++)});
   // MultiArtist 8 x 2; a CHR$ of 32 x 24 cells, two screens; a .bsp of two
   // screens with borders of one colour each (flags 0x80, colours 2 and 5).
-  files.push_back({"picture.mg2", TFormat::MultiArtist,
+  files.push_back({"picture.mg2", &art::Format("mg"),
                    Signed(std::string_view("MGH\x01\x02", 5), 18688, seed++)});
   files.push_back(
-      {"picture.ch$", TFormat::Characters,
+      {"picture.ch$", &art::Format("chr"),
        Signed(std::string_view("chr$\x20\x18\x12", 7), 7 + 768 * 18, seed++)});
   files.push_back(
-      {"picture.bsp", TFormat::TrefiBorderScreen,
+      {"picture.bsp", &art::Format("bsp"),
        Signed(std::string_view("bsp\x80\x00\x2a", 6), 70 + 2 * 6912, seed++)});
   return files;
 }
@@ -80,10 +88,10 @@ std::vector<File> WithZxArtsExamples(const std::string& Folder, TKeep Keep) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
     const std::string name = entry.path().filename();
-    const auto format = pictures::FormatNamed(name);
+    const pictures::TFacts* format = pictures::FormatNamed(name);
     if (!format || !Keep(name)) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    files.push_back({name, *format, {std::istreambuf_iterator<char>(in), {}}});
+    files.push_back({name, format, {std::istreambuf_iterator<char>(in), {}}});
   }
   return files;
 }

@@ -4,16 +4,46 @@
 // hi-res gigascreen (.hrg).
 #include <array>
 
-#include "families.h"
+#include "format_families.h"
 #include "frames.h"
-#include "layouts.h"
 
-namespace pictures {
+namespace pictures::gigascreen {
 namespace {
 
+using std::string_view_literals::operator""sv;
 using screen::kAttributeBytes;
 using screen::kScreenBytes;
-using namespace layouts;
+
+// .img, .gsc: two screens.
+constexpr std::size_t kGigascreen[] = {2 * kScreenBytes};  // 13824
+
+// MultiArtist's header: "MGH", version 1, the attributes' strip height
+// (its mode: 1, 2, 4 or 8), the two screens' border colours, then nothing
+// of use. Then both bitmaps and both screens' attributes; in 8 x 1 mode the
+// 16 middle columns have an attribute a row and the 8 at each side one a
+// cell, which follow both screens' middles.
+constexpr std::size_t kMghHeader = 256, kMghMode = 4;
+constexpr int kMghMiddleColumns = 16;
+constexpr std::size_t kMghMiddleAttributes = kMghMiddleColumns * screen::kHeight;
+constexpr std::size_t kMghSideAttributes = 16 * 24;
+constexpr std::size_t MghAttributes(int Mode) {
+  return Mode == 1 ? kMghMiddleAttributes : StripAttributes(Mode);
+}
+constexpr std::size_t MghSides(int Mode) { return Mode == 1 ? kMghSideAttributes : 0; }
+constexpr std::size_t MultiArtist(int Mode) {
+  return kMghHeader + 2 * (kBitmapBytes + MghAttributes(Mode) + MghSides(Mode));
+}
+constexpr std::size_t kMultiArtist[] = {MultiArtist(1), MultiArtist(2), MultiArtist(4),
+                                        MultiArtist(8)};
+
+// .hlr: 84 bytes of its editor's, 8 bytes of a pattern, two screens of
+// attributes.
+constexpr std::size_t kHlrPattern = 84, kHlrAttributes = 92;
+constexpr std::size_t kLowResGigascreen[] = {kHlrAttributes + 2 * kAttributeBytes};
+
+// .hrg: two Timex hi-res screens, each two bitmaps and a colour byte.
+constexpr std::size_t kTimexHiRes = screen::kHiResBytes;  // 12289
+constexpr std::size_t kTimexHiResGigascreen[] = {2 * kTimexHiRes};
 
 // In 8 x 1 mode the middle columns are the 8th to the 23rd.
 constexpr int kMiddleFirst = 8, kMiddleLast = kMiddleFirst + kMghMiddleColumns - 1;
@@ -34,17 +64,30 @@ TAttributeMap MghEightByOne(TBytes Middle, TBytes Sides) {
   return map;
 }
 
-}  // namespace
-
 std::optional<TPicture> GigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  if (!HasLength(Bytes, kGigascreen, "a gigascreen", Why)) return std::nullopt;
+  if (!HasLength(Bytes, kGigascreen[0], "a gigascreen", Why)) return std::nullopt;
   return Blended(PlainScreen(Bytes, 0), PlainScreen(Bytes, kScreenBytes), Palette);
 }
 
 std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette,
+                                           std::string& Why);
+
+constexpr std::string_view kMg[] = {"image/x-mg1", "image/x-mg2", "image/x-mg4",
+                                    "image/x-mg8"},
+                           kMgNames[] = {"mg1", "mg2", "mg4", "mg8"},
+                           kMgSignatures[] = {"MGH\x01"sv};
+constexpr TFacts kMultiArtistRow{.Key = "mg",
+                                 .Description = "ZX Spectrum MultiArtist picture",
+                                 .MimeTypes = kMg,
+                                 .Extensions = kMgNames,
+                                 .Signatures = kMgSignatures,
+                                 .Lengths = kMultiArtist,
+                                 .Reader = MultiArtistPicture};
+
+std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette,
                                            std::string& Why) {
-  if (Bytes.size() < kMghHeader || !HasSignatureOf(TFormat::MultiArtist, Bytes)) {
+  if (Bytes.size() < kMghHeader || !HasSignatureOf(kMultiArtistRow, Bytes)) {
     Why = "no MultiArtist header (\"MGH\", version 1)";
     return std::nullopt;
   }
@@ -76,7 +119,7 @@ std::optional<TPicture> MultiArtistPicture(TBytes Bytes, const TPalette& Palette
 // shows (a byte a row), then two screens of attributes.
 std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                                 std::string& Why) {
-  if (!HasLength(Bytes, kLowResGigascreen, "a low-resolution gigascreen", Why))
+  if (!HasLength(Bytes, kLowResGigascreen[0], "a low-resolution gigascreen", Why))
     return std::nullopt;
   std::array<std::uint8_t, kBitmapBytes> bitmap{};
   for (int y = 0; y < screen::kHeight; ++y)
@@ -99,7 +142,7 @@ std::optional<TPicture> LowResGigascreenPicture(TBytes Bytes, const TPalette& Pa
 std::optional<TPicture> TimexHiResGigascreenPicture(TBytes Bytes, const TPalette& Palette,
                                                     std::string& Why) {
   constexpr int kHiResWidth = 2 * screen::kWidth;
-  if (!HasLength(Bytes, kTimexHiResGigascreen, "a Timex hi-res gigascreen", Why))
+  if (!HasLength(Bytes, kTimexHiResGigascreen[0], "a Timex hi-res gigascreen", Why))
     return std::nullopt;
   std::array<TFrame, 2> frames;
   for (std::size_t screen = 0; screen < 2; ++screen) {
@@ -123,4 +166,39 @@ std::optional<TPicture> TimexHiResGigascreenPicture(TBytes Bytes, const TPalette
   return blended;
 }
 
-}  // namespace pictures
+// .gsc is not RECOIL's. No *.img type of ours: that name is a disk
+// image's, and a gigascreen so named is asked for under its types.
+constexpr std::string_view kGsc[] = {"image/x-gsc"}, kGscNames[] = {"gsc", "img"},
+                           kImgTypes[] = {"application/x-raw-disk-image",
+                                          "application/vnd.efi.img", "image/x-img"};
+constexpr std::string_view kHlr[] = {"image/x-hlr"}, kHlrNames[] = {"hlr"};
+constexpr std::string_view kHrg[] = {"image/x-hrg"}, kHrgNames[] = {"hrg"};
+
+constexpr TFacts kRows[] = {
+    {.Key = "gsc",
+     .Description = "ZX Spectrum gigascreen",
+     .MimeTypes = kGsc,
+     .Extensions = kGscNames,
+     .AlsoTypedAs = kImgTypes,
+     .Lengths = kGigascreen,
+     .Reader = GigascreenPicture},
+    kMultiArtistRow,
+    {.Key = "hlr",
+     .Description = "ZX Spectrum gigascreen",
+     .MimeTypes = kHlr,
+     .Extensions = kHlrNames,
+     .Lengths = kLowResGigascreen,
+     .Reader = LowResGigascreenPicture},
+    {.Key = "hrg",
+     .Description = "ZX Spectrum Timex gigascreen",
+     .MimeTypes = kHrg,
+     .Extensions = kHrgNames,
+     .Lengths = kTimexHiResGigascreen,
+     .Reader = TimexHiResGigascreenPicture},
+};
+
+}  // namespace
+
+std::span<const TFacts> Rows() { return kRows; }
+
+}  // namespace pictures::gigascreen

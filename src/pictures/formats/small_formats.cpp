@@ -3,12 +3,20 @@
 // CHR$ (.ch$, .chr$): a picture of character cells of any size.
 #include <array>
 
-#include "families.h"
+#include "format_families.h"
 #include "frames.h"
-#include "layouts.h"
 
-namespace pictures {
+namespace pictures::small_formats {
 namespace {
+
+// .3: red, green and blue bitmaps.
+constexpr std::size_t kTricolour[] = {3 * kBitmapBytes};  // 18432
+// .atr, .53c: the attributes alone.
+constexpr std::size_t kAttributes[] = {screen::kAttributeBytes};  // 768
+// CHR$: "chr$", the width and height in cells, the colour type, then each
+// cell's 8 rows and attribute, once or twice (two screens).
+constexpr std::size_t kChrHeader = 7, kChrCell = 9;
+constexpr std::size_t kLargestChr = kChrHeader + 255 * 255 * 2 * kChrCell;
 
 constexpr unsigned kBrightBlue = 9, kBrightRed = 10, kBrightGreen = 12;
 
@@ -16,14 +24,11 @@ bool Set(TBitmap Bitmap, int X, int Y) {
   return Bitmap[ScreenRowOffset(Y) + static_cast<std::size_t>(X / 8)] >> (7 - X % 8) & 1;
 }
 
-}  // namespace
-
 // Each bitmap lights its own channel in the bright colour of its name: the
 // three frames add up to the colour the eye sees.
 std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
                                          std::string& Why) {
-  if (!HasLength(Bytes, layouts::kTricolour, "a tricolour picture", Why))
-    return std::nullopt;
+  if (!HasLength(Bytes, kTricolour[0], "a tricolour picture", Why)) return std::nullopt;
   const std::uint32_t lit[3] = {Palette[kBrightRed] & 0xFF0000,
                                 Palette[kBrightGreen] & 0x00FF00,
                                 Palette[kBrightBlue] & 0x0000FF};
@@ -41,7 +46,7 @@ std::optional<TPicture> TricolourPicture(TBytes Bytes, const TPalette& Palette,
 // The checkerboard's odd pixels are ink, its even ones paper.
 std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  if (!HasLength(Bytes, layouts::kAttributes, "attribute art", Why)) return std::nullopt;
+  if (!HasLength(Bytes, kAttributes[0], "attribute art", Why)) return std::nullopt;
   const TAttributeMap map = AttributesOfStrips(Bytes, 8);
   TFrame frame = BlankFrame(screen::kWidth, screen::kHeight);
   for (int y = 0; y < screen::kHeight; ++y)
@@ -58,9 +63,25 @@ std::optional<TPicture> AttributesPicture(TBytes Bytes, const TPalette& Palette,
 // 9), or those twice, for two screens shown in turn (type 18). Type 8, the
 // rows without colours, is left alone, as ZX-Art leaves it.
 std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
+                                          std::string& Why);
+
+// .chr$ is not RECOIL's: another name of .ch$, so of its type. Its reader
+// takes "chr$" in any case.
+constexpr std::string_view kChr[] = {"image/x-ch$"}, kChrNames[] = {"ch$", "chr$"},
+                           kChrSignatures[] = {"chr$", "CHR$"};
+constexpr TFacts kCharactersRow{.Key = "chr",
+                                .Description = "ZX Spectrum CHR$ picture",
+                                .MimeTypes = kChr,
+                                .Extensions = kChrNames,
+                                .Signatures = kChrSignatures,
+                                .SignedInAnyCase = true,
+                                .HeaderSaysUpTo = kLargestChr,
+                                .Reader = CharactersPicture};
+
+std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
                                           std::string& Why) {
-  constexpr std::size_t kHeader = layouts::kChrHeader, kCell = layouts::kChrCell;
-  if (Bytes.size() < kHeader || !HasSignatureOf(TFormat::Characters, Bytes)) {
+  constexpr std::size_t kHeader = kChrHeader, kCell = kChrCell;
+  if (Bytes.size() < kHeader || !HasSignatureOf(kCharactersRow, Bytes)) {
     Why = "no CHR$ header (\"chr$\")";
     return std::nullopt;
   }
@@ -97,4 +118,28 @@ std::optional<TPicture> CharactersPicture(TBytes Bytes, const TPalette& Palette,
                       : Drawn(frames[0], Palette);
 }
 
-}  // namespace pictures
+// .53c is not RECOIL's: another name of .atr, so of its type.
+constexpr std::string_view k3[] = {"image/x-3"}, k3Names[] = {"3"};
+constexpr std::string_view kAtr[] = {"image/x-atr"}, kAtrNames[] = {"atr", "53c"};
+
+constexpr TFacts kRows[] = {
+    {.Key = "3",
+     .Description = "ZX Spectrum tricolour picture",
+     .MimeTypes = k3,
+     .Extensions = k3Names,
+     .Lengths = kTricolour,
+     .Reader = TricolourPicture},
+    {.Key = "atr",
+     .Description = "ZX Spectrum attribute picture",
+     .MimeTypes = kAtr,
+     .Extensions = kAtrNames,
+     .Lengths = kAttributes,
+     .Reader = AttributesPicture},
+    kCharactersRow,
+};
+
+}  // namespace
+
+std::span<const TFacts> Rows() { return kRows; }
+
+}  // namespace pictures::small_formats

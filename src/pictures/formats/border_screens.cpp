@@ -8,16 +8,35 @@
 #include <array>
 #include <utility>
 
-#include "families.h"
+#include "format_families.h"
 #include "frames.h"
-#include "layouts.h"
 
-namespace pictures {
+namespace pictures::border_screens {
 namespace {
 
-using namespace layouts;
-constexpr int kWidth = kBorderWidth, kHeight = kBorderHeight, kLeft = kBorderLeft,
-              kTop = kBorderTop;
+using screen::kAttributeBytes;
+
+// 384 x 304 with the screen 64 pixels in from the left and the top; the
+// border in blocks of 8 x 1, two to a byte.
+constexpr int kWidth = 384, kHeight = 304, kLeft = 64, kTop = 64;
+constexpr std::size_t kBorderBytes = static_cast<std::size_t>(
+    (kWidth * (kHeight - screen::kHeight) + (kWidth - screen::kWidth) * screen::kHeight) /
+    16);  // 4224
+// The screen's attributes: a cell's (8 x 8), or two a cell (8 x 4).
+constexpr std::size_t BorderScreenAttributes(int StripHeight) {
+  return StripHeight == 8 ? kAttributeBytes : 2 * kAttributeBytes;
+}
+constexpr std::size_t BorderScreen(int StripHeight) {
+  return kBitmapBytes + BorderScreenAttributes(StripHeight) + kBorderBytes;
+}
+constexpr std::size_t kBorderScreen[] = {BorderScreen(8)},
+                      kBorderMulticolour4[] = {BorderScreen(4)};
+
+// Trefi's .bsp: a header of 70 bytes, then its screens and borders; its
+// flags say how many and how drawn. Two screens and two borders in runs of
+// a pixel pair each are the most there can be.
+constexpr std::size_t kBspHeader = 70;
+constexpr std::size_t kLargestBsp = 160 << 10;
 
 // .bmc4 keeps its attributes as two screens' worth: those of each cell's
 // top four rows, then those of its bottom four.
@@ -96,16 +115,27 @@ TFrame OneColour(unsigned Colour) {
   return frame;
 }
 
-}  // namespace
-
 // .bsp: "bsp", a byte of flags (bit 7: two screens, bit 6: borders in
 // runs), a reserved byte, the borders' colours (bits 0-2 the first
 // screen's, 3-5 the second's) where there are no runs, a title and an
 // author; then, with two screens and runs, where the second screen's runs
 // begin in the file (2 bytes); the screens; the runs of each.
 std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& Palette,
+                                                 std::string& Why);
+
+constexpr std::string_view kBsp[] = {"image/x-bsp"}, kBspNames[] = {"bsp"},
+                           kBspSignatures[] = {"bsp"};
+constexpr TFacts kTrefiBorderScreenRow{.Key = "bsp",
+                                       .Description = "ZX Spectrum border screen",
+                                       .MimeTypes = kBsp,
+                                       .Extensions = kBspNames,
+                                       .Signatures = kBspSignatures,
+                                       .HeaderSaysUpTo = kLargestBsp,
+                                       .Reader = TrefiBorderScreenPicture};
+
+std::optional<TPicture> TrefiBorderScreenPicture(TBytes Bytes, const TPalette& Palette,
                                                  std::string& Why) {
-  if (Bytes.size() < kBspHeader || !HasSignatureOf(TFormat::TrefiBorderScreen, Bytes)) {
+  if (Bytes.size() < kBspHeader || !HasSignatureOf(kTrefiBorderScreenRow, Bytes)) {
     Why = "no .bsp header (\"bsp\")";
     return std::nullopt;
   }
@@ -161,4 +191,33 @@ std::optional<TPicture> BorderScreenPicture(TBytes Bytes, int StripHeight,
   return Drawn(WithScreen(std::move(frame), inner), Palette);
 }
 
-}  // namespace pictures
+// Each strip height's reader.
+template <int StripHeight>
+std::optional<TPicture> Of(TBytes Bytes, const TPalette& Palette, std::string& Why) {
+  return BorderScreenPicture(Bytes, StripHeight, Palette, Why);
+}
+
+constexpr std::string_view kBsc[] = {"image/x-bsc"}, kBscNames[] = {"bsc"};
+constexpr std::string_view kBmc4[] = {"image/x-bmc4"}, kBmc4Names[] = {"bmc4"};
+
+constexpr TFacts kRows[] = {
+    {.Key = "bsc",
+     .Description = "ZX Spectrum border screen",
+     .MimeTypes = kBsc,
+     .Extensions = kBscNames,
+     .Lengths = kBorderScreen,
+     .Reader = Of<8>},
+    {.Key = "bmc4",
+     .Description = "ZX Spectrum border screen",
+     .MimeTypes = kBmc4,
+     .Extensions = kBmc4Names,
+     .Lengths = kBorderMulticolour4,
+     .Reader = Of<4>},
+    kTrefiBorderScreenRow,
+};
+
+}  // namespace
+
+std::span<const TFacts> Rows() { return kRows; }
+
+}  // namespace pictures::border_screens

@@ -4,12 +4,28 @@
 // file has none, of the Next's default palette.
 #include <array>
 
-#include "families.h"
+#include "format_families.h"
 #include "frames.h"
-#include "layouts.h"
 
-namespace pictures {
+namespace pictures::next {
 namespace {
+
+// Layer 2: 256 x 192 or 320 x 256 (and 640 x 256, the same length) a byte
+// a pixel; palettes of 256 entries of one byte or two, or of 16 for
+// 640 x 256.
+constexpr std::size_t kSmall = 256 * 192, kLarge = 320 * 256;
+constexpr std::size_t kNextPalette = 512;
+// A 256 x 192 picture saved on a +3 disk, behind its +3DOS header.
+constexpr std::size_t kPlus3DosHeader = screen::kPlus3HeaderBytes;
+// .nxi: the palette first, or the pixels alone.
+constexpr std::size_t kNextImage[] = {kSmall, kNextPalette + kSmall};
+// .sl2: the pixels, then the palette if any; a 256 x 192 picture may stand
+// behind a +3DOS header instead.
+constexpr std::size_t kNextLayer2[] = {kSmall,       kSmall + kPlus3DosHeader,
+                                       kSmall + 256, kSmall + 512,
+                                       kLarge,       kLarge + 16,
+                                       kLarge + 32,  kLarge + 256,
+                                       kLarge + 512};
 
 using screen_picture::Level;
 
@@ -43,7 +59,7 @@ TNextPalette PaletteOf(TBytes Bytes, std::size_t Entries, std::size_t EntryBytes
 }
 
 // 256 x 192, rows top to bottom.
-TPicture Rows(TBytes Pixels, const TNextPalette& Palette) {
+TPicture TopToBottom(TBytes Pixels, const TNextPalette& Palette) {
   TPicture picture = screen_picture::Blank(screen::kWidth, screen::kHeight);
   for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
     picture.Pixels[i] = Palette[Pixels[i]];
@@ -66,34 +82,43 @@ TPicture Columns(TBytes Pixels, const TNextPalette& Palette, bool HalfBytes) {
   return picture;
 }
 
-constexpr std::size_t kSmall = layouts::kNextSmall, kLarge = layouts::kNextLarge;
-// A 256 x 192 picture saved on a +3 disk, behind its +3DOS header.
-constexpr std::size_t kPlus3DosHeader = screen::kPlus3HeaderBytes;
-
-}  // namespace
+// Whether a 256 x 192 picture's file starts with the +3DOS header of its
+// pixels: a CODE file of their length, the header's own lengths agreeing
+// with the file's.
+bool BehindItsHeader(TBytes Bytes) {
+  const auto code = screen::Plus3CodeHeader(Bytes);
+  return code && code->FileBytes == Bytes.size() && code->CodeBytes == kSmall;
+}
 
 // .nxi: 256 palette entries of two bytes, then 256 x 192; or the pixels
 // alone, in the default palette.
-std::optional<TPicture> NextImagePicture(TBytes Bytes, std::string& Why) {
-  if (Bytes.size() == kSmall) return Rows(Bytes, DefaultPalette());
-  if (!HasLength(Bytes, layouts::kNextPalette + kSmall, "a ZX Next image", Why))
+std::optional<TPicture> NextImagePicture(TBytes Bytes, const TPalette&,
+                                         std::string& Why) {
+  if (Bytes.size() == kSmall) return TopToBottom(Bytes, DefaultPalette());
+  if (!HasLength(Bytes, kNextPalette + kSmall, "a ZX Next image", Why))
     return std::nullopt;
-  return Rows(Bytes.subspan(layouts::kNextPalette), PaletteOf(Bytes, 256, 2));
+  return TopToBottom(Bytes.subspan(kNextPalette), PaletteOf(Bytes, 256, 2));
 }
 
 // .sl2: the pixels, then the palette if any; which is which its length
 // says. 81920 bytes alone are 320 x 256 (640 x 256 has the same length).
-std::optional<TPicture> NextLayer2Picture(TBytes Bytes, std::string& Why) {
+std::optional<TPicture> NextLayer2Picture(TBytes Bytes, const TPalette&,
+                                          std::string& Why) {
   const TBytes after = Bytes.size() > kLarge ? Bytes.subspan(kLarge) : TBytes{};
   switch (Bytes.size()) {
     case kSmall:
-      return Rows(Bytes, DefaultPalette());
+      return TopToBottom(Bytes, DefaultPalette());
     case kSmall + kPlus3DosHeader:
-      return Rows(Bytes.subspan(kPlus3DosHeader), DefaultPalette());
+      if (!BehindItsHeader(Bytes)) {
+        Why = "a ZX Next Layer 2 picture of " + std::to_string(Bytes.size()) +
+              " bytes whose first 128 are no +3DOS header of its pixels";
+        return std::nullopt;
+      }
+      return TopToBottom(Bytes.subspan(kPlus3DosHeader), DefaultPalette());
     case kSmall + 256:
-      return Rows(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 1));
+      return TopToBottom(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 1));
     case kSmall + 512:
-      return Rows(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 2));
+      return TopToBottom(Bytes, PaletteOf(Bytes.subspan(kSmall), 256, 2));
     case kLarge:
       return Columns(Bytes, DefaultPalette(), false);
     case kLarge + 256:
@@ -111,4 +136,28 @@ std::optional<TPicture> NextLayer2Picture(TBytes Bytes, std::string& Why) {
   }
 }
 
-}  // namespace pictures
+// .sl2 is not RECOIL's. The Next's pictures bring their own palette, or
+// take the Next's, not the Spectrum's sixteen.
+constexpr std::string_view kNxi[] = {"image/x-nxi"}, kNxiNames[] = {"nxi"};
+constexpr std::string_view kSl2[] = {"image/x-sl2"}, kSl2Names[] = {"sl2"};
+
+constexpr TFacts kRows[] = {
+    {.Key = "nxi",
+     .Description = "ZX Spectrum Next picture",
+     .MimeTypes = kNxi,
+     .Extensions = kNxiNames,
+     .Lengths = kNextImage,
+     .Reader = NextImagePicture},
+    {.Key = "sl2",
+     .Description = "ZX Spectrum Next picture",
+     .MimeTypes = kSl2,
+     .Extensions = kSl2Names,
+     .Lengths = kNextLayer2,
+     .Reader = NextLayer2Picture},
+};
+
+}  // namespace
+
+std::span<const TFacts> Rows() { return kRows; }
+
+}  // namespace pictures::next
