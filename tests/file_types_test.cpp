@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/art_files.h"
 #include "support/commands.h"
 #include "support/temp_dir.h"
 
@@ -76,9 +77,21 @@ std::vector<std::string> TypesOf(const Typer& typer, const std::string& database
                      typer.program + " < " + Quoted(list));
 }
 
-// The made files: Spectrum files of every kind, and the lookalikes.
+// Any of an art format's types.
+std::string AnyTypeOf(const pictures::TFacts& Format) {
+  std::string types;
+  for (const std::string_view type : Format.MimeTypes)
+    types += (types.empty() ? "" : "|") + std::string(type);
+  return types;
+}
+
+// The made files: Spectrum files of every kind, the companions' made file
+// of every art format (so that a format's row without its type here is
+// seen), and the lookalikes.
 std::vector<Expected> MadeFiles(const TempDir& dir) {
   std::vector<Expected> files;
+  for (const art::File& file : art::OneOfEach())
+    files.push_back({dir.Write("made-" + file.name, file.bytes), AnyTypeOf(*file.format)});
   for (const types::Case& file : types::Cases())
     if (file.screen)
       files.push_back({dir.Write(file.name, file.bytes), types::kScreenType});

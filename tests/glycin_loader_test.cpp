@@ -375,8 +375,11 @@ TEST(GlycinProtocol, InitThenFrameGiveThePicture) {
     const char* formatName;
   };
   const auto screen = formula::PseudoRandomBytes(12289, 60);  // Timex hi-res, 512 x 384
-  const art::File mg2 = art::OneOfEach()[13];
-  ASSERT_EQ(mg2.format, &art::Format("mg"));
+  const auto made = art::OneOfEach();
+  const auto found = std::ranges::find_if(
+      made, [](const art::File& file) { return file.format == &art::Format("mg"); });
+  ASSERT_NE(found, made.end());
+  const art::File& mg2 = *found;
   const Row rows[] = {{"image/x-zx-spectrum-screen", screen, "ZX Spectrum screen"},
                       {"image/x-mg2", mg2.bytes, "ZX Spectrum MultiArtist picture"}};
   for (const Row& row : rows) {

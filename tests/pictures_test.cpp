@@ -772,6 +772,16 @@ TEST(Pictures, NextLayer2BehindAPlus3DosHeader) {
   }
 }
 
+// Every format has its made file, which the companions' tests read through
+// each companion and type through the desktop's type database.
+TEST(Pictures, EveryFormatHasItsMadeFile) {
+  const auto made = art::OneOfEach();
+  for (const pictures::TFacts& format : pictures::AllFormats())
+    EXPECT_TRUE(std::ranges::any_of(made, [&](const art::File& file) {
+      return file.format == &format;
+    })) << "no made file of " << format.Key << " in tests/support/art_files.h";
+}
+
 // Names: the extension in any case names the format; other names none.
 TEST(Pictures, FormatsByName) {
   const std::pair<std::string, TFormat> names[] = {
