@@ -530,8 +530,7 @@ TEST(Pictures, TrefiBorderScreens) {
   // A run past the picture's end, a count missing, runs that end a row
   // short of the border's end (the file cut in its runs), the second border
   // outside the file, a file cut in its screens: no picture.
-  Bytes endsEarly = two;
-  endsEarly.pop_back();
+  const Bytes endsEarly(two.begin(), two.end() - 1);
   Bytes past = two;
   past.push_back(7);
   Bytes missing = two;
@@ -759,8 +758,10 @@ TEST(Pictures, NextLayer2BehindAPlus3DosHeader) {
   const TPicture bare = Decoded(&art::Format("sl2"), pixels);
   EXPECT_EQ(Decoded(&art::Format("sl2"), plus3dos::Headed(pixels, {.load = 0})).Pixels,
             bare.Pixels);
-  const plus3dos::Header spoilt[] = {{.signature = "PLUS3DOT"}, {.type = 0},
-                                     {.wholeLengthDelta = 1},   {.codeLengthDelta = -1},
+  const plus3dos::Header spoilt[] = {{.signature = "PLUS3DOT"},
+                                     {.type = 0},
+                                     {.wholeLengthDelta = 1},
+                                     {.codeLengthDelta = -1},
                                      {.checksumDelta = 1}};
   for (const plus3dos::Header& header : spoilt) {
     const Bytes file = plus3dos::Headed(pixels, header);
@@ -777,9 +778,9 @@ TEST(Pictures, NextLayer2BehindAPlus3DosHeader) {
 TEST(Pictures, EveryFormatHasItsMadeFile) {
   const auto made = art::OneOfEach();
   for (const pictures::TFacts& format : pictures::AllFormats())
-    EXPECT_TRUE(std::ranges::any_of(made, [&](const art::File& file) {
-      return file.format == &format;
-    })) << "no made file of " << format.Key << " in tests/support/art_files.h";
+    EXPECT_TRUE(std::ranges::any_of(
+        made, [&](const art::File& file) { return file.format == &format; }))
+        << "no made file of " << format.Key << " in tests/support/art_files.h";
 }
 
 // Names: the extension in any case names the format; other names none.
