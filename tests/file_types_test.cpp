@@ -91,7 +91,8 @@ std::string AnyTypeOf(const pictures::TFacts& Format) {
 std::vector<Expected> MadeFiles(const TempDir& dir) {
   std::vector<Expected> files;
   for (const art::File& file : art::OneOfEach())
-    files.push_back({dir.Write("made-" + file.name, file.bytes), AnyTypeOf(*file.format)});
+    files.push_back(
+        {dir.Write("made-" + file.name, file.bytes), AnyTypeOf(*file.format)});
   for (const types::Case& file : types::Cases())
     if (file.screen)
       files.push_back({dir.Write(file.name, file.bytes), types::kScreenType});
