@@ -1003,7 +1003,7 @@ TEST(Spectrum, RealTapes) {
 // The 128K's paging: the bank at 0xC000, the screen shown (bank 5, or 7),
 // the ROM, and the lock, which holds everything until a reset; writes land
 // on the screen wherever its bank is seen, and only there; the ROM is
-// never written; the banks the ULA shares are held off. The 48K's memory
+// never written; the banks the ULA shares (the odd ones) are held off. The 48K's memory
 // never pages.
 TEST(Memory, PagingAsThe128KsPortSetsIt) {
   using tape_loader::TMemory, tape_loader::TModel;
@@ -1017,6 +1017,7 @@ TEST(Memory, PagingAsThe128KsPortSetsIt) {
   EXPECT_EQ(memory.Write(0x4001, 1), std::optional<std::size_t>(1));
   EXPECT_EQ(memory.Write(0x5B00, 1), std::nullopt);  // past the screen
   EXPECT_FALSE(memory.Page(0x17));                   // bank 7 at 0xC000, ROM 1
+  EXPECT_TRUE(memory.IsContended(0xC000));           // an odd bank, as 5 is
   EXPECT_EQ(memory.Read(0x0000), 0xB1);
   EXPECT_TRUE(memory.TapeRomIn());
   EXPECT_EQ(memory.Write(0xC002, 0x22), std::nullopt);  // the shadow screen, not shown
@@ -1031,6 +1032,8 @@ TEST(Memory, PagingAsThe128KsPortSetsIt) {
   EXPECT_EQ(memory.Write(0xC005, 5), std::optional<std::size_t>(5));
   EXPECT_TRUE(memory.IsContended(0x4000) && memory.IsContended(0xC000));
   EXPECT_FALSE(memory.IsContended(0x8000) || memory.IsContended(0x0000));
+  EXPECT_FALSE(memory.Page(0x11));  // bank 1, odd too
+  EXPECT_TRUE(memory.IsContended(0xC000));
   EXPECT_FALSE(memory.Page(0x22));  // bank 2, and the lock
   EXPECT_FALSE(memory.IsContended(0xC000));
   EXPECT_FALSE(memory.Page(0x1F));
