@@ -1003,8 +1003,8 @@ TEST(Spectrum, RealTapes) {
 // The 128K's paging: the bank at 0xC000, the screen shown (bank 5, or 7),
 // the ROM, and the lock, which holds everything until a reset; writes land
 // on the screen wherever its bank is seen, and only there; the ROM is
-// never written; the banks the ULA shares (the odd ones) are held off. The 48K's memory
-// never pages.
+// never written; the banks the ULA shares (the odd ones) are held off.
+// The 48K's memory never pages.
 TEST(Memory, PagingAsThe128KsPortSetsIt) {
   using tape_loader::TMemory, tape_loader::TModel;
   tape_loader::TRomBytes editor{}, basic{};
