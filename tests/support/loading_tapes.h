@@ -917,6 +917,25 @@ inline Bytes ShadowScreen(const Bytes& picture) {
   return CodeTape(32768, CodeWith(code, 64, RunLengths(picture)));
 }
 
+// Code at 32768 that unpacks the picture into bank 7 out of sight, shows
+// it for a second and a half, then shows the normal screen again and copies
+// the ROM's code over it, which is noise. Only the switch to the shadow
+// screen makes it a loading screen: it changed every byte on screen at
+// once, and it stands for less than the two seconds that count any screen
+// however drawn. On a 48K nothing but the noise is ever seen.
+inline Bytes ShadowScreenForAWhile(const Bytes& picture) {
+  Bytes code = Page(kRom1 | 7);
+  made::Append(code, UnpackToTheScreen(32768 + 64, 0xC000));
+  made::Append(code, Page(kRom1 | kShadowScreen | 7));
+  // EI; LD B,75; wait: HALT; DJNZ wait: 75 frames.
+  made::Append(code, Bytes{0xFB, 0x06, 75, 0x76, 0x10, 0xFD});
+  made::Append(code, Page(kRom1 | 7));
+  // LD HL,0; LD DE,16384; LD BC,6912; LDIR; JR $.
+  made::Append(code, Bytes{0x21, 0x00, 0x00, 0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED,
+                           0xB0, 0x18, 0xFE});
+  return CodeTape(32768, CodeWith(code, 64, RunLengths(picture)));
+}
+
 // Code at 32768 that pages Bank in at 0xC000, copies a loop there that
 // counts its turns between two interrupts into HL, runs it, writes the
 // count over the picture's first two bytes and shows the picture. The ULA
@@ -955,6 +974,8 @@ inline std::vector<TRomTape> RomTapes() {
       {"says-it-needs-a-128k.tzx", RefusesA48K(picture, Picture(5)), Picture(5),
        Picture(5), picture},
       {"shadow-screen.tap", ShadowScreen(picture), std::nullopt, std::nullopt, picture},
+      {"shadow-screen-for-a-while.tap", ShadowScreenForAWhile(picture), std::nullopt,
+       std::nullopt, picture},
   };
 }
 
