@@ -140,7 +140,8 @@ if [[ -f $sinclair/48.rom && -f $sinclair/128-0.rom && -f $sinclair/128-1.rom ]]
     mv "$work/rom-tapes/$tape" "$work/tapes/sinclair-$tape"
     tapes+=("sinclair-$tape")
     case $tape in
-      refuses-a-48k.tzx | says-it-needs-a-128k.tzx | shadow-screen.tap) machines[sinclair-$tape]=128 ;;
+      refuses-a-48k.tzx | says-it-needs-a-128k.tzx | shadow-screen.tap | shadow-screen-for-a-while.tap)
+        machines[sinclair-$tape]=128 ;;
       *) machines[sinclair-$tape]=48 ;;
     esac
   done
