@@ -594,27 +594,34 @@ TEST(ScreenChoice, ABurstWritesMostOfTheScreen) {
 // A picture put in in two passes, its pixels, then its colours a few
 // seconds later over several frames, counts as the whole picture once both
 // are in: over colours that hid its pixels, and over colours that showed
-// them (which show it for longer than the whole picture is shown); and
-// when the second pass colours most cells but not the last 168, which
-// already had their colours.
+// them (which show it for longer than the whole picture is shown); when
+// the second pass colours most cells but not the last 168, which already
+// had their colours; and when the colours are copied in at once across a
+// frame's end, over colours that showed the pixels and that no cell of the
+// picture has, so that one frame changes more than a tenth of the screen.
 TEST(ScreenChoice, PixelsThenColours) {
   const Bytes picture = loading::Picture(0);
-  for (const int before : {0x00, 0x38, -1}) {
-    SCOPED_TRACE(before);
+  const struct {
+    int Before;  // the colours before the second pass, or -1: white paper, with
+                 // the picture's own in the cells the second pass leaves
+    std::size_t Coloured, InTheFirstFrame;  // cells
+  } cases[] = {{0x00, 768, 356}, {0x38, 768, 356}, {-1, 600, 356}, {0x0F, 768, 740}};
+  for (const auto& [before, coloured, inTheFirstFrame] : cases) {
+    SCOPED_TRACE(testing::Message() << before << ", " << inTheFirstFrame);
     Bytes start(tape_loader::kScreenBytes, 0);
     std::fill(start.begin() + 6144, start.end(),
-              static_cast<std::uint8_t>(before & 0x38));
-    const std::size_t coloured = before < 0 ? 6144 + 600 : 6912;
-    std::copy(picture.begin() + static_cast<std::ptrdiff_t>(coloured), picture.end(),
-              start.begin() + static_cast<std::ptrdiff_t>(coloured));
+              static_cast<std::uint8_t>(before < 0 ? 0x38 : before));
+    const std::size_t colouredTo = 6144 + coloured;
+    std::copy(picture.begin() + static_cast<std::ptrdiff_t>(colouredTo), picture.end(),
+              start.begin() + static_cast<std::ptrdiff_t>(colouredTo));
     Bytes shown = start;
     tape_loader::TScreenChoice choice(View(start));
     Draw(choice, shown, picture, 0, 6144);
     choice.EndOfBurst(View(shown), 1 * kSecond);
     choice.Frame(View(shown), 1 * kSecond);
-    Draw(choice, shown, picture, 6144, 6500);
+    Draw(choice, shown, picture, 6144, 6144 + inTheFirstFrame);
     choice.Frame(View(shown), 5 * kSecond);
-    Draw(choice, shown, picture, 6500, coloured);
+    Draw(choice, shown, picture, 6144 + inTheFirstFrame, colouredTo);
     choice.Frame(View(shown), 5 * kSecond + 70000);
     choice.Frame(View(shown), 5 * kSecond + 140000);
     const auto chosen = choice.Chosen(View(shown), 8 * kSecond);
