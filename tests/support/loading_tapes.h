@@ -46,7 +46,7 @@ inline Bytes Picture(int variant) {
 // ---- BASIC ----------------------------------------------------------------
 
 inline constexpr std::uint8_t kLoad = 0xEF, kCode = 0xAF, kRandomize = 0xF9, kUsr = 0xC0,
-                              kGoTo = 0xEC;
+                              kGoTo = 0xEC, kCls = 0xFB;
 
 // A number in a line: its digits, then 0x0E and its 5-byte integer form.
 inline Bytes Number(unsigned value) {
@@ -1003,6 +1003,38 @@ inline Bytes ClearToBlack() {
 // LD B,Frames; wait: HALT; DJNZ wait.
 inline Bytes WaitFrames(std::uint8_t frames) { return {0x06, frames, 0x76, 0x10, 0xFD}; }
 
+// Code at 32768, run as soon as the ROM has loaded it, that copies a
+// picture's pixels over the colours CLS left (black ink on white paper), shows them for a
+// second and a half and clears the screen to black. It writes no colours, so only its
+// burst as a whole, which runs on into the next frame, writes a whole bitmap: no part of
+// it is a screen, and the picture stands too briefly to count however drawn.
+inline Bytes PixelsForAWhile(const Bytes& picture) {
+  Bytes code = {
+      0x21, 0x40, 0x80,  // LD HL,32832: the pixels
+      0x11, 0x00, 0x40,  // LD DE,16384
+      0x01, 0x00, 0x18,  // LD BC,6144
+      0xED, 0xB0,        // LDIR: 129,000 T-states, nearly two frames
+      0xFB,              // EI
+  };
+  made::Append(code, WaitFrames(75));
+  made::Append(code, ClearToBlack());
+  made::Append(code, Bytes{0x18, 0xFE});  // JR $
+  // A BASIC loader that clears the screen first, so that every machine
+  // leaves the same colours: CLS: LOAD "" CODE: RANDOMIZE USR 32768.
+  std::vector<Bytes> tape;
+  Add(tape, Program({Bytes{kCls}, LoadCode(), RandomizeUsr(32768)}));
+  Add(tape, CodeFile(32768,
+                     CodeWith(code, 64, Bytes(picture.begin(), picture.begin() + 6144))));
+  return made::Tap(tape);
+}
+
+// The picture's pixels in black ink on white paper.
+inline Bytes InkOnPaper(const Bytes& picture) {
+  Bytes screen(picture.begin(), picture.begin() + 6144);
+  screen.resize(6912, 0x38);
+  return screen;
+}
+
 // Code at 32768 that unpacks a title (Title) and shows it for three
 // seconds, then unpacks the loading screen and, frame after frame while the
 // game loads, rewrites the top left cell with a countdown's digit: one
@@ -1275,6 +1307,7 @@ inline std::vector<TLoadingTape> LoadingTapes() {
       {"no-screen-never-loads.tzx", NeverLoads(), std::nullopt},
       {"no-screen-noise-forever.tap", NoiseForever(), std::nullopt},
       {"pixels-then-colours.tap", PixelsThenColours(picture), picture},
+      {"pixels-for-a-while.tap", PixelsForAWhile(picture), InkOnPaper(picture)},
       {"banner-while-the-game-loads.tap", BannerWhileTheGameLoads(picture), picture},
       {"no-screen-banner-only.tap", PackedScreen(Banner()), std::nullopt},
       {"no-screen-bad-checksum.tap", BadChecksum(picture), std::nullopt},
