@@ -92,6 +92,9 @@ inline void Add(std::vector<Bytes>& tape, const std::vector<Bytes>& blocks) {
   tape.insert(tape.end(), blocks.begin(), blocks.end());
 }
 
+// LD B,Frames; wait: HALT; DJNZ wait.
+inline Bytes WaitFrames(std::uint8_t frames) { return {0x06, frames, 0x76, 0x10, 0xFD}; }
+
 // Code followed, from Offset on, by Data.
 inline Bytes CodeWith(Bytes code, std::size_t offset, const Bytes& data) {
   code.resize(offset, 0);
@@ -927,8 +930,8 @@ inline Bytes ShadowScreenForAWhile(const Bytes& picture) {
   Bytes code = Page(kRom1 | 7);
   made::Append(code, UnpackToTheScreen(32768 + 64, 0xC000));
   made::Append(code, Page(kRom1 | kShadowScreen | 7));
-  // EI; LD B,75; wait: HALT; DJNZ wait: 75 frames.
-  made::Append(code, Bytes{0xFB, 0x06, 75, 0x76, 0x10, 0xFD});
+  code.push_back(0xFB);  // EI
+  made::Append(code, WaitFrames(75));
   made::Append(code, Page(kRom1 | 7));
   // LD HL,0; LD DE,16384; LD BC,6912; LDIR; JR $.
   made::Append(code, Bytes{0x21, 0x00, 0x00, 0x11, 0x00, 0x40, 0x01, 0x00, 0x1B, 0xED,
@@ -1000,14 +1003,12 @@ inline Bytes ClearToBlack() {
   };
 }
 
-// LD B,Frames; wait: HALT; DJNZ wait.
-inline Bytes WaitFrames(std::uint8_t frames) { return {0x06, frames, 0x76, 0x10, 0xFD}; }
-
 // Code at 32768, run as soon as the ROM has loaded it, that copies a
-// picture's pixels over the colours CLS left (black ink on white paper), shows them for a
-// second and a half and clears the screen to black. It writes no colours, so only its
-// burst as a whole, which runs on into the next frame, writes a whole bitmap: no part of
-// it is a screen, and the picture stands too briefly to count however drawn.
+// picture's pixels over the colours CLS left (black ink on white paper),
+// shows them for a second and a half and clears the screen to black. It
+// writes no colours, so only its burst as a whole, which runs on into the
+// next frame, writes a whole bitmap: no part of it is a screen, and the
+// picture stands too briefly to count however drawn.
 inline Bytes PixelsForAWhile(const Bytes& picture) {
   Bytes code = {
       0x21, 0x40, 0x80,  // LD HL,32832: the pixels
