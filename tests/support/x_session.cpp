@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/hang_report.h"
+
 namespace e2e {
 namespace {
 
@@ -42,13 +44,41 @@ int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 // holding the test runner's output open) when a test process ends early.
 void DieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+// NAME=value strings as execve takes them: the test's own environment with
+// settings replaced or added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment;
+  const auto name = [](const std::string& setting) {
+    return setting.substr(0, setting.find('='));
+  };
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (std::none_of(settings.begin(), settings.end(),
+                     [&](const std::string& s) { return name(s) == name(setting); }))
+      environment.push_back(setting);
+  }
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
-  for (const auto& argument : argv)
-    pointers.push_back(const_cast<char*>(argument.c_str()));
+  for (auto& string : strings) pointers.push_back(string.data());
   pointers.push_back(nullptr);
-  ::execvp(pointers[0], pointers.data());
-  _exit(127);
+  return pointers;
+}
+
+// A child asked to end (SIGTERM) and then killed if it has not gone in a few
+// seconds: no child may hold up the end of a test.
+void End(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (const auto until = Clock::now() + 5s; Clock::now() < until;) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(10ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
 }
 
 std::string ReadLine(int fd) {
@@ -125,18 +155,29 @@ bool TakesNewWindows(::Display* display) {
 }  // namespace
 
 XServer::XServer(int width, int height) {
+  ReportHangsAfter(kHangReport);
   int ends[2];
   if (::pipe(ends) != 0) throw std::runtime_error("pipe");
+  // Made before the fork: the child of a process with threads may not allocate.
+  std::vector<std::string> command = {
+      "Xvfb",
+      "-displayfd",
+      std::to_string(ends[1]),
+      "-screen",
+      "0",
+      std::to_string(width) + "x" + std::to_string(height) + "x24",
+      "-noreset",
+      "-nolisten",
+      "tcp"};
+  const std::vector<char*> argv = Pointers(command);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::close(ends[0]);
     DieWithParent();
     RedirectTo(1, "/dev/null", O_WRONLY);
     RedirectTo(2, "/dev/null", O_WRONLY);
-    const std::string screen =
-        std::to_string(width) + "x" + std::to_string(height) + "x24";
-    Exec({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen,
-          "-noreset", "-nolisten", "tcp"});
+    ::execvp(argv[0], argv.data());
+    _exit(127);
   }
   ::close(ends[1]);
   const std::string number = ReadLine(ends[0]);
@@ -152,22 +193,22 @@ XServer::XServer(int width, int height) {
 
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  End(pid_);
 }
 
 WindowManager::WindowManager(const XServer& server,
                              const std::vector<std::string>& command) {
+  std::vector<std::string> arguments = command;
+  std::vector<std::string> environment = EnvironmentWith({"DISPLAY=" + server.Name()});
+  const std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
   pid_ = ::fork();
   if (pid_ == 0) {
     DieWithParent();
-    ::setenv("DISPLAY", server.Name().c_str(), 1);
     RedirectTo(0, "/dev/null", O_RDONLY);
     RedirectTo(1, "/dev/null", O_WRONLY);
     RedirectTo(2, "/dev/null", O_WRONLY);
-    Exec(command);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
   }
   ::Display* display = server.Connection();
   const auto deadline = Clock::now() + kPatience;
@@ -176,12 +217,7 @@ WindowManager::WindowManager(const XServer& server,
       throw std::runtime_error(command[0] + " manages no windows");
 }
 
-WindowManager::~WindowManager() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-}
+WindowManager::~WindowManager() { End(pid_); }
 
 namespace {
 
@@ -204,34 +240,6 @@ std::filesystem::path CopyForEveryone(std::string& folder) {
                         fs::perms::group_read | fs::perms::group_exec,
                     fs::perm_options::add);
   return folder;
-}
-
-}  // namespace
-
-namespace {
-
-// NAME=value strings as execve takes them: the test's own environment with
-// settings replaced or added.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
-  std::vector<std::string> environment;
-  const auto name = [](const std::string& setting) {
-    return setting.substr(0, setting.find('='));
-  };
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string setting = *entry;
-    if (std::none_of(settings.begin(), settings.end(),
-                     [&](const std::string& s) { return name(s) == name(setting); }))
-      environment.push_back(setting);
-  }
-  environment.insert(environment.end(), settings.begin(), settings.end());
-  return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& string : strings) pointers.push_back(string.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ inline constexpr std::chrono::milliseconds kPatience = 20s;
 // How long a window that is already there may take to show what it must:
 // the picture is decoded before the window is first shown.
 inline constexpr std::chrono::milliseconds kSettle = 5s;
+// How long one test may run before it is ended with a report of where it
+// stands: half the test runner's bound, which would end it without a word.
+inline constexpr std::chrono::seconds kHangReport = 300s;
 
 // Xvfb on a free display number, with no window manager. -noreset keeps it
 // up between clients, so a client that connects as the last one leaves is
